@@ -1,0 +1,40 @@
+# Every folder library picks up its .cpp files by glob, so adding a file needs no CMake edit.
+# A folder that has no .cpp yet becomes an INTERFACE library, so its dependents still link.
+function(kw_folder_library name dir)
+    cmake_parse_arguments(ARG "RECURSE" "" "DEPS;EXCLUDE" ${ARGN})
+    if(ARG_RECURSE)
+        file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${dir}/*.cpp")
+    else()
+        file(GLOB sources CONFIGURE_DEPENDS "${dir}/*.cpp")
+    endif()
+    foreach(ex IN LISTS ARG_EXCLUDE)
+        list(FILTER sources EXCLUDE REGEX "${ex}")
+    endforeach()
+    if(sources)
+        add_library(${name} STATIC ${sources})
+        target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+        target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    else()
+        add_library(${name} INTERFACE)
+        target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+        target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+    endif()
+endfunction()
+
+# One test executable per test folder: every *_test.cpp in it.
+function(kw_test_folder name dir)
+    cmake_parse_arguments(ARG "" "" "LIBS;DEFS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS "${dir}/*_test.cpp")
+    if(NOT sources)
+        return()
+    endif()
+    file(GLOB support CONFIGURE_DEPENDS "${dir}/*_support.cpp")
+    add_executable(${name} ${sources} ${support})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main GTest::gmock)
+    target_compile_definitions(${name} PRIVATE ${ARG_DEFS}
+        KW_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    include(GoogleTest)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+        WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+        PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
+endfunction()
