@@ -1,0 +1,152 @@
+// Match: the players table, the line-up and side changes.
+
+#include "game/arena/match/match.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace kw {
+
+namespace {
+
+// Ids whose entry in `player_team` equals `team_id`, in ascending string order.
+std::vector<std::string_view> ids_on_team(const IdMap<std::string>& player_team,
+                                          std::string_view team_id) {
+    std::vector<std::string_view> ids;
+    for (const auto& [id, team] : player_team) {
+        if (team == team_id)
+            ids.push_back(id);
+    }
+    return ids; // the map is ordered by id already
+}
+
+std::string default_name(std::string_view id) {
+    return "Player " + std::string(id.substr(0, 4));
+}
+
+} // namespace
+
+std::string_view Match::team_of(std::string_view id) const {
+    auto it = player_team.find(id);
+    return it == player_team.end() ? std::string_view{} : std::string_view{it->second};
+}
+
+bool Match::_add_player(const std::string& id) {
+    if (id.empty() || players.contains(id))
+        return false;
+    std::string team;
+    Vec2 spawn = field.center();
+    if (_auto_assign) {
+        const auto home = ids_on_team(player_team, HOME_TEAM_ID).size();
+        const auto away = ids_on_team(player_team, AWAY_TEAM_ID).size();
+        team = std::string(away < home ? AWAY_TEAM_ID : HOME_TEAM_ID);
+        spawn = _spawn_pos_for(team, id);
+    }
+    player_team[id] = team;
+
+    PlayerRecord record;
+    record.pos = spawn;
+    record.team = team;
+    record.color = _get_team_primary_color(team);
+    const bool own = id == identity.my_id;
+    record.name = own ? identity.player_name : default_name(id);
+    record.label = own ? identity.player_label : std::string();
+    players.insert(id, std::move(record));
+    _visual_players_pos[id] = spawn;
+    return true;
+}
+
+bool Match::remove_player(std::string_view id) {
+    const bool had = players.erase(id);
+    if (auto it = player_team.find(id); it != player_team.end())
+        player_team.erase(it);
+    if (auto it = _prev_players.find(id); it != _prev_players.end())
+        _prev_players.erase(it);
+    if (auto it = _visual_players_pos.find(id); it != _visual_players_pos.end()) {
+        _visual_players_pos.erase(it);
+    }
+    return had;
+}
+
+void Match::clear_players() {
+    players.clear();
+    player_team.clear();
+    _prev_players.clear();
+    _visual_players_pos.clear();
+}
+
+Vec2 Match::_spawn_pos_for(std::string_view team_id, std::string_view id) const {
+    std::vector<std::string_view> ids = ids_on_team(player_team, team_id);
+    if (std::find(ids.begin(), ids.end(), id) == ids.end()) {
+        ids.insert(std::lower_bound(ids.begin(), ids.end(), id), id);
+    }
+    const double n = static_cast<double>(ids.size());
+    const double index = static_cast<double>(std::find(ids.begin(), ids.end(), id) - ids.begin());
+    const double side = team_id == HOME_TEAM_ID ? -1.0 : 1.0;
+    const double gap = 2.0 * PLAYER_RADIUS + ALIGN_VERTICAL_PADDING;
+    const double x = field.centerX + side * field.width * ALIGN_HORIZONTAL_RATIO;
+    const double y = field.centerY + (index - (n - 1.0) * 0.5) * gap;
+    // The lower bounds are the world's edge, the upper ones the field's lines: a crowded
+    // column is pulled up from the bottom line and may reach over the top one.
+    return {std::clamp(x, PLAYER_RADIUS, field.right - PLAYER_RADIUS),
+            std::clamp(y, PLAYER_RADIUS, field.bottom - PLAYER_RADIUS)};
+}
+
+void Match::_respawn_player(const std::string& id, std::string_view team_id) {
+    PlayerRecord* record = players.find(id);
+    if (!record)
+        return; // keeps player_team to the ids that have records
+    player_team[id] = std::string(team_id);
+    record->pos = _spawn_pos_for(team_id, id);
+    record->vel = {};
+    record->input = {};
+    record->kick_armed = false;
+    record->kick_pressed = false;
+    record->color = _get_team_primary_color(team_id);
+    // A placement is a jump: no blending from the old position.
+    _prev_players[id] = record->pos;
+    if (auto it = _visual_players_pos.find(id); it != _visual_players_pos.end()) {
+        it->second = record->pos;
+    }
+}
+
+void Match::_realign_field() {
+    std::vector<std::string> home, away;
+    for (const auto& [id, team] : player_team) {
+        if (!players.contains(id))
+            continue;
+        if (team == HOME_TEAM_ID)
+            home.push_back(id);
+        else if (team == AWAY_TEAM_ID)
+            away.push_back(id);
+    }
+    for (const std::string& id : home)
+        _respawn_player(id, HOME_TEAM_ID);
+    for (const std::string& id : away)
+        _respawn_player(id, AWAY_TEAM_ID);
+}
+
+void Match::_host_apply_team_assign(const std::string& id, std::string_view team_id) {
+    if (!identity.is_host)
+        return;
+    PlayerRecord* record = players.find(id);
+    if (!record || team_of(id) == team_id)
+        return;
+    player_team[id] = std::string(team_id);
+    record->team = std::string(team_id);
+    record->input = {};
+    record->vel = {};
+    record->kick_armed = false;
+    record->kick_pressed = false;
+    _respawn_player(id, team_id);
+    _notify().send_full_state();
+}
+
+void Match::_apply_player_input(std::string_view id, Vec2 direction) {
+    PlayerRecord* record = players.find(id);
+    if (!record)
+        return;
+    record->input = _is_spectator(*record) ? Vec2{} : direction;
+}
+
+} // namespace kw

@@ -1,0 +1,30 @@
+#include "game/arena/match/room_settings.h"
+
+#include "engine/core/json_read.h"
+#include "game/arena/match/field_geometry.h"
+#include "game/arena/match/match_constants.h"
+
+#include <limits>
+
+namespace kw {
+
+RoomSettings read_room_settings(const Json& room_metadata) {
+    RoomSettings settings;
+    const std::string mode = read_string(room_metadata, "field_size", DEFAULT_FIELD_MODE);
+    settings.field_mode = find_field_mode(mode) ? mode : std::string(DEFAULT_FIELD_MODE);
+
+    const double time_limit = read_float(room_metadata, "time_limit", DEFAULT_TIME_LIMIT);
+    settings.time_limit = time_limit > 0.0 ? time_limit : DEFAULT_TIME_LIMIT;
+
+    // Held as an int: a huge value saturates instead of wrapping to a negative limit.
+    const int64_t goal_limit = read_int(room_metadata, "goal_limit", DEFAULT_GOAL_LIMIT);
+    if (goal_limit <= 0)
+        settings.goal_limit = DEFAULT_GOAL_LIMIT;
+    else if (goal_limit > std::numeric_limits<int>::max())
+        settings.goal_limit = std::numeric_limits<int>::max();
+    else
+        settings.goal_limit = static_cast<int>(goal_limit);
+    return settings;
+}
+
+} // namespace kw

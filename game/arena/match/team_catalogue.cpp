@@ -1,0 +1,88 @@
+#include "game/arena/match/team_catalogue.h"
+
+#include "engine/core/json_read.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace kw {
+
+namespace {
+
+std::string upper_ascii(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    }
+    return out;
+}
+
+std::optional<TeamEntry> read_entry(const Json& obj) {
+    if (!obj.is_object())
+        return std::nullopt;
+    TeamEntry entry;
+    entry.id = read_string(obj, "id", "");
+    if (entry.id.empty())
+        return std::nullopt;
+    if (has_key(obj, "short_name") && obj.at("short_name").is_string()) {
+        std::string name = obj.at("short_name").get<std::string>();
+        if (!name.empty())
+            entry.short_name = std::move(name);
+    }
+    for (const Json& value : read_array(obj, "colors")) {
+        std::optional<Color> color;
+        if (value.is_string())
+            color = Color::from_hex(value.get<std::string>());
+        entry.colors.push_back(color.value_or(Color::white()));
+    }
+    return entry;
+}
+
+} // namespace
+
+bool TeamCatalogue::load_from_text(std::string_view text) {
+    _entries.clear();
+    const std::optional<Json> root = parse_json(text);
+    if (!root || !root->is_array())
+        return false;
+    for (const Json& item : *root) {
+        if (std::optional<TeamEntry> entry = read_entry(item)) {
+            std::string id = entry->id;
+            _entries.insert_or_assign(std::move(id), std::move(*entry));
+        }
+    }
+    return true;
+}
+
+bool TeamCatalogue::load_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        _entries.clear();
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return load_from_text(text.str());
+}
+
+const TeamEntry* TeamCatalogue::find(std::string_view team_id) const {
+    auto it = _entries.find(team_id);
+    return it == _entries.end() ? nullptr : &it->second;
+}
+
+Color TeamCatalogue::get_team_color(std::string_view team_id, size_t index) const {
+    const TeamEntry* entry = find(team_id);
+    if (!entry || index >= entry->colors.size())
+        return Color::white();
+    return entry->colors[index];
+}
+
+std::string TeamCatalogue::get_team_short_name(std::string_view team_id) const {
+    const TeamEntry* entry = find(team_id);
+    if (entry && entry->short_name)
+        return upper_ascii(*entry->short_name);
+    return upper_ascii(team_id);
+}
+
+} // namespace kw
