@@ -16,6 +16,8 @@ SIZE = 128
 SUPERSAMPLE = 4
 HOME_TEAM_ID = "gb0hZ6"
 AWAY_TEAM_ID = "ugl8et"
+# Least luminance difference between the label colour and any tone of the kit.
+LABEL_CONTRAST = 0.3
 
 # Used until the catalogue names the sides' colours: primary, text, label.
 FALLBACK_COLORS = {
@@ -58,12 +60,16 @@ def luminance(c):
     return 0.2126 * c[0] + 0.7152 * c[1] + 0.0722 * c[2]
 
 
-def accent_of(primary, second):
-    """The kit's second tone: the text colour, pulled toward the primary when the two are
-    far apart so that the label on top keeps its contrast."""
-    if abs(luminance(primary) - luminance(second)) < 0.15:
-        second = mix(primary, (0.0, 0.0, 0.0) if luminance(primary) > 0.5 else (1.0, 1.0, 1.0), 0.6)
-    return mix(primary, second, 0.78)
+def accent_of(primary, second, label):
+    """The kit's second tone: as much of the text colour as the label drawn on top allows,
+    else a darker shade of the primary, so that the label reads on every part of the kit."""
+    for t in (0.78, 0.65, 0.5, 0.4):
+        accent = mix(primary, second, t)
+        if abs(luminance(accent) - luminance(label)) >= LABEL_CONTRAST:
+            return accent
+    darker = mix(primary, (0.0, 0.0, 0.0), 0.42)
+    lighter = mix(primary, (1.0, 1.0, 1.0), 0.42)
+    return max(darker, lighter, key=lambda c: abs(luminance(c) - luminance(label)))
 
 
 def stripes(primary, accent):
@@ -131,9 +137,9 @@ def render(kit, rim):
 def main(catalogue_path, out_dir):
     os.makedirs(out_dir, exist_ok=True)
     for team_id, pattern in ((HOME_TEAM_ID, stripes), (AWAY_TEAM_ID, sash)):
-        primary, second, _label = team_colors(catalogue_path, team_id)
+        primary, second, label = team_colors(catalogue_path, team_id)
         rim = mix(primary, (0.0, 0.0, 0.0), 0.45)
-        rows = render(pattern(primary, accent_of(primary, second)), rim)
+        rows = render(pattern(primary, accent_of(primary, second, label)), rim)
         write_png(os.path.join(out_dir, team_id + ".png"), SIZE, SIZE, rows, "RGBA")
 
 
