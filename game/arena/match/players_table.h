@@ -1,7 +1,8 @@
 #pragma once
 
 // Peer id to PlayerRecord, in insertion order: every loop over players (physics, snapshots,
-// drawing) runs in the order in which the records were created.
+// drawing) runs in the order in which the records were created. Records live in one vector:
+// insert and erase invalidate references to them.
 
 #include "game/arena/match/player_record.h"
 
