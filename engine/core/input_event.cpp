@@ -9,8 +9,10 @@ bool InputEvent::is_pointer() const {
     case InputType::MouseWheel:
     case InputType::TouchPress:
     case InputType::TouchRelease:
-    case InputType::TouchDrag: return true;
-    default: return false;
+    case InputType::TouchDrag:
+        return true;
+    default:
+        return false;
     }
 }
 

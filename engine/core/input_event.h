@@ -9,6 +9,7 @@
 
 namespace kw {
 
+// clang-format off
 enum class Key : int {
     Unknown = 0,
     A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
@@ -30,6 +31,7 @@ enum class InputType {
     Key, Text, MouseButton, MouseMotion, MouseWheel, TouchPress, TouchRelease, TouchDrag,
     PadButton, PadAxis, PadConnected, PadDisconnected
 };
+// clang-format on
 
 enum Modifier : unsigned { MOD_NONE = 0, MOD_SHIFT = 1, MOD_CTRL = 2, MOD_ALT = 4 };
 
@@ -38,21 +40,21 @@ enum class MouseButton : int { None = 0, Left = 1, Middle = 2, Right = 3 };
 struct InputEvent {
     InputType type = InputType::Key;
     Key key = Key::Unknown;
-    bool pressed = false;        // keys, mouse and pad buttons
-    bool echo = false;           // a key repeat while held
+    bool pressed = false; // keys, mouse and pad buttons
+    bool echo = false;    // a key repeat while held
     unsigned modifiers = MOD_NONE;
-    std::string text;            // Text: UTF-8 typed text
-    Vec2 position;               // mouse and touch, screen pixels
-    Vec2 relative;               // motion and drag delta; wheel: (x, y) scroll steps
+    std::string text; // Text: UTF-8 typed text
+    Vec2 position;    // mouse and touch, screen pixels
+    Vec2 relative;    // motion and drag delta; wheel: (x, y) scroll steps
     MouseButton mouse_button = MouseButton::None;
-    int finger = 0;              // touch index
-    int device = 0;              // game controller instance id
+    int finger = 0; // touch index
+    int device = 0; // game controller instance id
     PadButton pad_button = PadButton::A;
     PadAxis pad_axis = PadAxis::LeftX;
-    double axis_value = 0.0;     // -1..1
-    bool handled = false;        // set by a handler to stop propagation
+    double axis_value = 0.0; // -1..1
+    bool handled = false;    // set by a handler to stop propagation
 
-    bool is_pointer() const;     // mouse or touch: the controls route it by position
+    bool is_pointer() const; // mouse or touch: the controls route it by position
 
     static InputEvent key_press(Key k, bool pressed = true, unsigned mods = MOD_NONE);
     static InputEvent mouse_button_at(Vec2 pos, MouseButton b, bool pressed);

@@ -17,13 +17,17 @@
 namespace kw {
 
 class InputMap {
-public:
+  public:
     // Adding an existing action replaces its bindings.
     void add_action(std::string name, std::vector<Key> keys, std::vector<PadButton> buttons = {});
     // Binding to an unknown action creates it.
     void bind_key(std::string_view action, Key k);
     void bind_pad_button(std::string_view action, PadButton b);
     bool has_action(std::string_view action) const;
+    // The platform's own actions for moving through and using controls: "ui_accept",
+    // "ui_cancel", "ui_up", "ui_down", "ui_left", "ui_right" and "ui_focus_next" (Tab).
+    // Every scene tree starts with them.
+    void add_ui_actions();
 
     // The event is a key or pad button of the action, in any state.
     bool event_is_action(const InputEvent& e, std::string_view action) const;
@@ -46,7 +50,7 @@ public:
     // Forgets every held key and button (focus lost); actions held are released silently.
     void release_all();
 
-private:
+  private:
     struct Action {
         std::vector<Key> keys;
         std::vector<PadButton> buttons;

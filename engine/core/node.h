@@ -25,7 +25,7 @@ class Canvas;
 class SceneTree;
 
 class Node {
-public:
+  public:
     explicit Node(std::string name = {});
     virtual ~Node();
     Node(const Node&) = delete;
@@ -93,7 +93,7 @@ public:
     // Phase 3: what the controls did not take.
     virtual void unhandled_input(InputEvent& e) { (void)e; }
 
-private:
+  private:
     friend class SceneTree;
     enum class InputPhase { Input, Unhandled };
 

@@ -11,9 +11,9 @@
 namespace kw {
 
 struct PlatformFacts {
-    std::string version;        // the application's version, "0.1.0"
+    std::string version; // the application's version, "0.1.0"
     bool debug_build = false;
-    std::string os_name;        // "Linux", "Windows", "Android", ...
+    std::string os_name; // "Linux", "Windows", "Android", ...
     bool is_mobile = false;
     bool has_touchscreen = false;
 };
@@ -22,7 +22,7 @@ class TextureLoader; // engine/render/texture.h
 class AudioDevice;   // engine/media/sound_player.h
 
 class Platform {
-public:
+  public:
     virtual ~Platform() = default;
     virtual PlatformFacts facts() const = 0;
     // Measured over the last frames.

@@ -4,7 +4,9 @@
 
 namespace kw {
 
-SceneTree::SceneTree(Platform& platform) : _platform(platform), _root(std::make_unique<Node>("root")) {
+SceneTree::SceneTree(Platform& platform)
+    : _platform(platform), _root(std::make_unique<Node>("root")) {
+    _input_map.add_ui_actions();
     _root->_enter(this);
     _root->_ready_pass();
 }
@@ -19,7 +21,8 @@ SceneTree::~SceneTree() {
 Node* SceneTree::current_scene() const {
     // The scene may have been freed or removed by hand since it was set.
     for (const auto& c : _root->children())
-        if (c.get() == _current_scene) return _current_scene;
+        if (c.get() == _current_scene)
+            return _current_scene;
     return nullptr;
 }
 
@@ -35,12 +38,14 @@ void SceneTree::set_scene(std::unique_ptr<Node> scene) {
 }
 
 void SceneTree::_replace_scene(std::unique_ptr<Node> scene) {
-    if (Node* old = current_scene()) _root->remove_child(old).reset();
+    if (Node* old = current_scene())
+        _root->remove_child(old).reset();
     _current_scene = _root->add_child(std::move(scene));
 }
 
 void SceneTree::_apply_scene_change() {
-    if (!_scene_change_requested) return;
+    if (!_scene_change_requested)
+        return;
     _scene_change_requested = false;
     _replace_scene(std::move(_pending_scene));
 }
@@ -85,7 +90,8 @@ std::shared_ptr<Tween> SceneTree::create_tween(Node* bound_to) {
     TweenEntry entry{std::make_shared<Tween>(), {}};
     if (bound_to) {
         entry.bound = bound_to->tree_exiting.connect([weak = std::weak_ptr<Tween>(entry.tween)] {
-            if (auto t = weak.lock()) t->kill();
+            if (auto t = weak.lock())
+                t->kill();
         });
     }
     _tweens.push_back(std::move(entry));
@@ -95,13 +101,18 @@ std::shared_ptr<Tween> SceneTree::create_tween(Node* bound_to) {
 void SceneTree::dispatch_input(InputEvent& e) {
     _input_map.feed(e);
     _root->_input_tree(e, Node::InputPhase::Input);
-    if (e.handled) return;
-    if (_gui_handler) _gui_handler(e);
-    if (e.handled) return;
+    if (e.handled)
+        return;
+    if (_gui_handler)
+        _gui_handler(e);
+    if (e.handled)
+        return;
     _root->_input_tree(e, Node::InputPhase::Unhandled);
 }
 
-void SceneTree::draw(Canvas& canvas) { _root->draw_tree(canvas); }
+void SceneTree::draw(Canvas& canvas) {
+    _root->draw_tree(canvas);
+}
 
 void SceneTree::set_gui_input_handler(std::function<void(InputEvent&)> handler) {
     _gui_handler = std::move(handler);

@@ -28,13 +28,14 @@ class Canvas;
 class Platform;
 
 class SceneTree {
-public:
+  public:
     explicit SceneTree(Platform& platform);
     ~SceneTree();
     SceneTree(const SceneTree&) = delete;
     SceneTree& operator=(const SceneTree&) = delete;
 
     Platform& platform() { return _platform; }
+    // Starts with the platform's ui actions (InputMap::add_ui_actions).
     InputMap& input_map() { return _input_map; }
     const InputMap& input_map() const { return _input_map; }
     Node& root() { return *_root; }
@@ -62,7 +63,7 @@ public:
 
     Signal<> frame_started;
 
-private:
+  private:
     friend class Node;
     struct TweenEntry {
         std::shared_ptr<Tween> tween;

@@ -18,10 +18,14 @@ double ease(Ease e, double t) {
     t = std::clamp(t, 0.0, 1.0);
     constexpr double pi = std::numbers::pi;
     switch (e) {
-    case Ease::Linear: return t;
-    case Ease::SineIn: return 1.0 - std::cos(t * pi / 2.0);
-    case Ease::SineOut: return std::sin(t * pi / 2.0);
-    case Ease::SineInOut: return -(std::cos(pi * t) - 1.0) / 2.0;
+    case Ease::Linear:
+        return t;
+    case Ease::SineIn:
+        return 1.0 - std::cos(t * pi / 2.0);
+    case Ease::SineOut:
+        return std::sin(t * pi / 2.0);
+    case Ease::SineInOut:
+        return -(std::cos(pi * t) - 1.0) / 2.0;
     case Ease::BackOut: {
         const double u = t - 1.0;
         return 1.0 + (BACK_S + 1.0) * u * u * u + BACK_S * u * u;
@@ -74,7 +78,9 @@ Tween& Tween::chain() {
     return *this;
 }
 
-void Tween::kill() { _killed = true; }
+void Tween::kill() {
+    _killed = true;
+}
 
 void Tween::_add(Step step) {
     if (_groups.empty() || !_parallel || _chain_next || _group >= _groups.size())
@@ -85,12 +91,14 @@ void Tween::_add(Step step) {
 
 double Tween::_group_duration(const Group& g) const {
     double d = 0.0;
-    for (const Step& s : g) d = std::max(d, s.duration);
+    for (const Step& s : g)
+        d = std::max(d, s.duration);
     return d;
 }
 
 bool Tween::advance(double dt) {
-    if (!is_running()) return false;
+    if (!is_running())
+        return false;
     dt = std::max(dt, 0.0);
     _elapsed += dt;
     _group_time += dt;
@@ -98,15 +106,21 @@ bool Tween::advance(double dt) {
         Group& group = _groups[_group];
         for (size_t i = 0; i < group.size(); ++i) {
             Step& s = group[i];
-            if (s.done) continue;
+            if (s.done)
+                continue;
             const double t = s.duration <= 0.0 ? 1.0 : _group_time / s.duration;
-            if (t + TIME_EPSILON >= 1.0) s.done = true;
-            if (s.apply) s.apply(ease(s.ease, s.done ? 1.0 : t));
-            if (s.callback && s.done) s.callback();
-            if (_killed) return false;
+            if (t + TIME_EPSILON >= 1.0)
+                s.done = true;
+            if (s.apply)
+                s.apply(ease(s.ease, s.done ? 1.0 : t));
+            if (s.callback && s.done)
+                s.callback();
+            if (_killed)
+                return false;
         }
         const double duration = _group_duration(group);
-        if (_group_time + TIME_EPSILON < duration) return true;
+        if (_group_time + TIME_EPSILON < duration)
+            return true;
         _group_time = std::max(_group_time - duration, 0.0);
         ++_group;
     }

@@ -7,7 +7,8 @@
 // the next, so a callback added after a step runs in the same advance that ends the step.
 //
 // Setters are plain functions, so any property can be animated:
-//   tree.create_tween(panel)->tween_method([panel](double v) { panel->set_opacity(v); }, 0, 1, 0.16);
+//   tree.create_tween(panel)->tween_method([panel](double v) { panel->set_opacity(v); }, 0, 1,
+//   0.16);
 
 #include "engine/core/signal.h"
 #include "engine/core/vec2.h"
@@ -25,7 +26,7 @@ enum class Ease { Linear, SineIn, SineOut, SineInOut, BackOut };
 double ease(Ease e, double t);
 
 class Tween : public std::enable_shared_from_this<Tween> {
-public:
+  public:
     // Durations in seconds; zero or less applies `to` at once.
     Tween& tween_method(std::function<void(double)> setter, double from, double to, double duration,
                         Ease ease = Ease::Linear);
@@ -53,7 +54,7 @@ public:
     // finishes on its first advance.
     bool advance(double dt);
 
-private:
+  private:
     struct Step {
         std::function<void(double)> apply; // gets the eased progress
         std::function<void()> callback;
@@ -67,8 +68,8 @@ private:
     double _group_duration(const Group& g) const;
 
     std::deque<Group> _groups;
-    size_t _group = 0;          // the running group
-    double _group_time = 0.0;   // seconds into the running group
+    size_t _group = 0;        // the running group
+    double _group_time = 0.0; // seconds into the running group
     double _elapsed = 0.0;
     bool _parallel = false;
     bool _chain_next = false;

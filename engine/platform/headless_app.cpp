@@ -18,12 +18,12 @@ namespace {
 constexpr size_t FPS_WINDOW = 60; // frames averaged for frames_per_second()
 
 class SizeOnlyTexture final : public Texture {
-public:
+  public:
     SizeOnlyTexture(int w, int h) : _w(w), _h(h) {}
     int width() const override { return _w; }
     int height() const override { return _h; }
 
-private:
+  private:
     int _w, _h;
 };
 
@@ -33,21 +33,26 @@ uint32_t read_be32(const unsigned char* p) {
 
 // Width and height from the IHDR chunk, which a valid PNG has right after its signature.
 std::optional<std::pair<int, int>> png_size(const std::string& path) {
-    static constexpr std::array<unsigned char, 8> SIGNATURE = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    static constexpr std::array<unsigned char, 8> SIGNATURE = {0x89, 'P',  'N',  'G',
+                                                               '\r', '\n', 0x1a, '\n'};
     std::ifstream in(path, std::ios::binary);
     std::array<unsigned char, 24> head{};
-    if (!in.read(reinterpret_cast<char*>(head.data()), head.size())) return std::nullopt;
-    if (!std::equal(SIGNATURE.begin(), SIGNATURE.end(), head.begin())) return std::nullopt;
-    if (read_be32(&head[8]) != 13 || std::string_view(reinterpret_cast<const char*>(&head[12]), 4) != "IHDR")
+    if (!in.read(reinterpret_cast<char*>(head.data()), head.size()))
+        return std::nullopt;
+    if (!std::equal(SIGNATURE.begin(), SIGNATURE.end(), head.begin()))
+        return std::nullopt;
+    if (read_be32(&head[8]) != 13 ||
+        std::string_view(reinterpret_cast<const char*>(&head[12]), 4) != "IHDR")
         return std::nullopt;
     const uint32_t w = read_be32(&head[16]), h = read_be32(&head[20]);
     // The format allows up to 2^31-1; zero is invalid.
-    if (w == 0 || h == 0 || w > 0x7fffffffu || h > 0x7fffffffu) return std::nullopt;
+    if (w == 0 || h == 0 || w > 0x7fffffffu || h > 0x7fffffffu)
+        return std::nullopt;
     return std::pair{static_cast<int>(w), static_cast<int>(h)};
 }
 
 class SizeOnlyTextureLoader final : public TextureLoader {
-public:
+  public:
     std::shared_ptr<Texture> load(const std::string& path) override {
         const auto size = png_size(path);
         if (!size) {
@@ -57,7 +62,8 @@ public:
         return std::make_shared<SizeOnlyTexture>(size->first, size->second);
     }
     std::shared_ptr<Texture> create_streaming(int w, int h) override {
-        if (w <= 0 || h <= 0) return nullptr;
+        if (w <= 0 || h <= 0)
+            return nullptr;
         return std::make_shared<SizeOnlyTexture>(w, h);
     }
     void update_pixels(Texture&, const uint32_t*) override {}
@@ -65,7 +71,8 @@ public:
 
 std::string os_name() {
     utsname u{};
-    if (uname(&u) != 0) return "Unknown";
+    if (uname(&u) != 0)
+        return "Unknown";
     return u.sysname;
 }
 
@@ -91,17 +98,22 @@ PlatformFacts HeadlessApp::facts() const {
 }
 
 double HeadlessApp::frames_per_second() const {
-    if (_recent_frames.size() < 2) return 0.0;
-    const double span = std::chrono::duration<double>(_recent_frames.back() - _recent_frames.front()).count();
+    if (_recent_frames.size() < 2)
+        return 0.0;
+    const double span =
+        std::chrono::duration<double>(_recent_frames.back() - _recent_frames.front()).count();
     return span > 0.0 ? static_cast<double>(_recent_frames.size() - 1) / span : 0.0;
 }
 
 void HeadlessApp::_note_frame_time(Instant t) {
     _recent_frames.push_back(t);
-    if (_recent_frames.size() > FPS_WINDOW) _recent_frames.pop_front();
+    if (_recent_frames.size() > FPS_WINDOW)
+        _recent_frames.pop_front();
 }
 
-void HeadlessApp::push_event(InputEvent e) { _pending_events.push_back(std::move(e)); }
+void HeadlessApp::push_event(InputEvent e) {
+    _pending_events.push_back(std::move(e));
+}
 
 void HeadlessApp::request_quit(int exit_code) {
     _quit_requested = true;
@@ -112,16 +124,20 @@ int HeadlessApp::run(SceneTree& tree, std::unique_ptr<Node> first_scene, const R
     using namespace std::chrono;
     _quit_requested = false;
     _exit_code = 0;
-    if (first_scene) tree.set_scene(std::move(first_scene));
+    if (first_scene)
+        tree.set_scene(std::move(first_scene));
 
     const auto frame_period = duration_cast<steady_clock::duration>(duration<double>(FRAME_DT));
     const Instant start = steady_clock::now();
     Instant next_frame = start;
     Instant last_frame = start;
     for (int64_t n = 0;; ++n) {
-        if (_quit_requested) break;
-        if (opts.max_frames > 0 && n >= opts.max_frames) break;
-        if (opts.max_seconds > 0.0 && duration<double>(steady_clock::now() - start).count() >= opts.max_seconds)
+        if (_quit_requested)
+            break;
+        if (opts.max_frames > 0 && n >= opts.max_frames)
+            break;
+        if (opts.max_seconds > 0.0 &&
+            duration<double>(steady_clock::now() - start).count() >= opts.max_seconds)
             break;
 
         double dt = FRAME_DT;
@@ -134,7 +150,8 @@ int HeadlessApp::run(SceneTree& tree, std::unique_ptr<Node> first_scene, const R
             }
             next_frame += frame_period;
             // After a stall, start counting afresh rather than racing to catch up.
-            if (next_frame < now) next_frame = now + frame_period;
+            if (next_frame < now)
+                next_frame = now + frame_period;
         }
         last_frame = now;
         _note_frame_time(now);
@@ -143,7 +160,8 @@ int HeadlessApp::run(SceneTree& tree, std::unique_ptr<Node> first_scene, const R
         before_frame.emit();
         std::vector<InputEvent> events = std::move(_pending_events);
         _pending_events.clear();
-        for (InputEvent& e : events) tree.dispatch_input(e);
+        for (InputEvent& e : events)
+            tree.dispatch_input(e);
         tree.frame(dt);
         _canvas.clear();
         tree.draw(_canvas);

@@ -27,7 +27,7 @@ class Node;
 class SceneTree;
 
 class HeadlessApp final : public Platform {
-public:
+  public:
     static constexpr Vec2 WINDOW_SIZE{1280, 720};
 
     explicit HeadlessApp(const Clock& clock = SystemClock::instance());
@@ -58,7 +58,7 @@ public:
     AudioDevice& audio() override { return _audio; }
     void request_quit(int exit_code) override;
 
-private:
+  private:
     using Instant = std::chrono::steady_clock::time_point;
     void _note_frame_time(Instant t);
 

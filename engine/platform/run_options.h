@@ -8,7 +8,7 @@
 namespace kw {
 
 enum class FrameTiming {
-    RealTime,       // 60 Hz: sleep until the next frame (SDL: vsync), dt measured
+    RealTime,        // 60 Hz: sleep until the next frame (SDL: vsync), dt measured
     AsFastAsPossible // no waiting, dt fixed at 1/60 s (headless runs, tests)
 };
 
@@ -19,7 +19,7 @@ struct RunOptions {
     std::string screenshot_path; // SDL: the last frame is saved here as PNG; empty: none
 };
 
-inline constexpr double FRAME_RATE = 60.0;     // frames per second of the fixed timer
+inline constexpr double FRAME_RATE = 60.0;           // frames per second of the fixed timer
 inline constexpr double FRAME_DT = 1.0 / FRAME_RATE; // seconds
 
 } // namespace kw

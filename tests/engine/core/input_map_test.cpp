@@ -6,7 +6,7 @@ namespace kw {
 namespace {
 
 class InputMapTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         map.add_action("kick", {Key::Space, Key::X}, {PadButton::A});
         map.add_action("move_up", {Key::W, Key::Up});
@@ -56,7 +56,8 @@ TEST_F(InputMapTest, EventQueriesIgnoreRepeatsAndUnknownActions) {
     EXPECT_FALSE(map.event_is_action(press, "kick"));
     EXPECT_FALSE(map.event_is_action(press, "no_such_action"));
     EXPECT_FALSE(map.is_action_pressed("no_such_action"));
-    EXPECT_TRUE(map.event_is_action_pressed(InputEvent::pad_button_event(3, PadButton::A, true), "kick"));
+    EXPECT_TRUE(
+        map.event_is_action_pressed(InputEvent::pad_button_event(3, PadButton::A, true), "kick"));
     EXPECT_FALSE(map.event_is_action(InputEvent::text_typed(" "), "kick"));
 
     map.begin_frame();

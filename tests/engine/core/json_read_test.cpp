@@ -12,9 +12,10 @@ std::string nested(int depth, char open, char close) {
 }
 
 TEST(JsonRead, ParseObjectRejectsWhatIsNotAnObject) {
-    const char* bad[] = {"", "{", "{\"a\":}", "{\"a\":1,}", "nul", "[1,2]", "42", "\"text\"", "null",
-                         "{\"a\":1} trailing", "{'a':1}", "\xff\xfe"};
-    for (const char* text : bad) EXPECT_FALSE(parse_json_object(text)) << text;
+    const char* bad[] = {"",   "{",        "{\"a\":}", "{\"a\":1,}",         "nul",     "[1,2]",
+                         "42", "\"text\"", "null",     "{\"a\":1} trailing", "{'a':1}", "\xff\xfe"};
+    for (const char* text : bad)
+        EXPECT_FALSE(parse_json_object(text)) << text;
     EXPECT_TRUE(parse_json("[1,2]"));
     EXPECT_TRUE(parse_json_object(" {\"a\": [1, {\"b\": null}]} "));
 }
@@ -36,11 +37,12 @@ TEST(JsonRead, ReadersFallBackOnMissingKeysAndWrongTypes) {
             "arr": [1, 2], "obj": {"k": 1}, "v": [3, 4.5, 9], "short": [1], "mixed": [1, "2"],
             "u": 18446744073709551615})");
     EXPECT_EQ(read_int(obj, "i", -1), 7);
-    EXPECT_EQ(read_int(obj, "f", -1), 2);    // floats truncate towards zero
+    EXPECT_EQ(read_int(obj, "f", -1), 2); // floats truncate towards zero
     EXPECT_EQ(read_int(obj, "neg", -1), -2);
     EXPECT_EQ(read_int(obj, "big", -1), -1); // out of range
     EXPECT_EQ(read_int(obj, "u", -1), -1);
-    for (const char* k : {"s", "b", "n", "arr", "obj", "missing"}) EXPECT_EQ(read_int(obj, k, -1), -1) << k;
+    for (const char* k : {"s", "b", "n", "arr", "obj", "missing"})
+        EXPECT_EQ(read_int(obj, k, -1), -1) << k;
 
     EXPECT_DOUBLE_EQ(read_float(obj, "i", 0), 7.0);
     EXPECT_DOUBLE_EQ(read_float(obj, "s", 0.5), 0.5);
@@ -58,7 +60,8 @@ TEST(JsonRead, ReadersFallBackOnMissingKeysAndWrongTypes) {
     EXPECT_EQ(read_array(obj, "arr").size(), 2u);
 
     EXPECT_EQ(read_vec2(obj, "v", {}), Vec2(3, 4.5));
-    for (const char* k : {"short", "mixed", "s", "obj"}) EXPECT_EQ(read_vec2(obj, k, {-1, -1}), Vec2(-1, -1)) << k;
+    for (const char* k : {"short", "mixed", "s", "obj"})
+        EXPECT_EQ(read_vec2(obj, k, {-1, -1}), Vec2(-1, -1)) << k;
     EXPECT_EQ(read_color(obj, "v", Color::black()), Color(3, 4.5f, 9));
     EXPECT_EQ(read_color(obj, "arr", Color::black()), Color::black());
 }
@@ -89,8 +92,12 @@ TEST(ColorFromHex, AcceptsOnlyHashAndSixOrEightHexDigits) {
         {"#ff8000", Color(1, 128 / 255.0f, 0)},
         {"#FF8000", Color(1, 128 / 255.0f, 0)},
         {"#00000080", Color(0, 0, 0, 128 / 255.0f)},
-        {"ff8000", std::nullopt},   {"#ff800", std::nullopt},   {"#ff80000", std::nullopt},
-        {"#gg0000", std::nullopt},  {"#ff 000", std::nullopt},  {"", std::nullopt},
+        {"ff8000", std::nullopt},
+        {"#ff800", std::nullopt},
+        {"#ff80000", std::nullopt},
+        {"#gg0000", std::nullopt},
+        {"#ff 000", std::nullopt},
+        {"", std::nullopt},
         {"#", std::nullopt},
     };
     for (const auto& c : cases) {

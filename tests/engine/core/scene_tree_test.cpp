@@ -15,7 +15,7 @@ using Log = std::vector<std::string>;
 
 // Writes every hook it sees into a shared log; tests attach behaviour to update and input.
 class Probe : public Node {
-public:
+  public:
     Probe(std::string name, Log& log) : Node(std::move(name)), _log(log) {}
     ~Probe() override { _log.push_back(name() + ".destroyed"); }
 
@@ -24,28 +24,33 @@ public:
     void exit_tree() override { _log.push_back(name() + ".exit"); }
     void update(double) override {
         _log.push_back(name() + ".update");
-        if (on_update) on_update();
+        if (on_update)
+            on_update();
     }
     void input(InputEvent& e) override {
         _log.push_back(name() + ".input");
-        if (handle_in_input) e.handled = true;
+        if (handle_in_input)
+            e.handled = true;
     }
     void unhandled_input(InputEvent& e) override {
         _log.push_back(name() + ".unhandled");
-        if (handle_in_unhandled) e.handled = true;
+        if (handle_in_unhandled)
+            e.handled = true;
     }
 
     std::function<void()> on_update;
     bool handle_in_input = false;
     bool handle_in_unhandled = false;
 
-private:
+  private:
     Log& _log;
 };
 
 class SceneTreeTest : public ::testing::Test {
-protected:
-    std::unique_ptr<Probe> probe(std::string name) { return std::make_unique<Probe>(std::move(name), log); }
+  protected:
+    std::unique_ptr<Probe> probe(std::string name) {
+        return std::make_unique<Probe>(std::move(name), log);
+    }
     Probe* add(Node& parent, std::string name) { return parent.add_child(probe(std::move(name))); }
     // The log from here on.
     Log take() { return std::exchange(log, {}); }
@@ -62,8 +67,8 @@ TEST_F(SceneTreeTest, HooksRunInTreeOrder) {
     add(*b, "B1");
     EXPECT_TRUE(log.empty()); // nothing happens outside a tree
     tree.set_scene(std::move(scene));
-    EXPECT_EQ(take(), (Log{"S.enter", "A.enter", "B.enter", "B1.enter", "A.ready", "B1.ready", "B.ready",
-                           "S.ready"}));
+    EXPECT_EQ(take(), (Log{"S.enter", "A.enter", "B.enter", "B1.enter", "A.ready", "B1.ready",
+                           "B.ready", "S.ready"}));
 
     auto detached = b->parent()->remove_child(b);
     EXPECT_EQ(take(), (Log{"B1.exit", "B.exit"}));
@@ -88,9 +93,9 @@ TEST_F(SceneTreeTest, SceneChangeIsDeferredToTheEndOfTheFrame) {
 
     tree.frame(1.0 / 60);
     // The old scene finishes its frame, then leaves and is destroyed; then the new one enters.
-    EXPECT_EQ(take(), (Log{"OldChild.enter", "OldChild.ready", "Old.update", "Dropped.destroyed", "requested",
-                           "OldChild.update", "OldChild.exit", "Old.exit", "Old.destroyed", "OldChild.destroyed",
-                           "New.enter", "New.ready"}));
+    EXPECT_EQ(take(), (Log{"OldChild.enter", "OldChild.ready", "Old.update", "Dropped.destroyed",
+                           "requested", "OldChild.update", "OldChild.exit", "Old.exit",
+                           "Old.destroyed", "OldChild.destroyed", "New.enter", "New.ready"}));
     ASSERT_NE(tree.current_scene(), nullptr);
     EXPECT_EQ(tree.current_scene()->name(), "New");
 
@@ -111,12 +116,15 @@ TEST_F(SceneTreeTest, QueueFreeDuringUpdateSkipsTheFreedAndDestroysAtFrameEnd) {
         EXPECT_TRUE(b->is_queued_for_deletion());
         add(s, "Late"); // added during the walk: first updated next frame
     };
-    c->on_update = [&] { log.push_back("C sees A: " + std::to_string(s.find_child("A") != nullptr)); };
+    c->on_update = [&] {
+        log.push_back("C sees A: " + std::to_string(s.find_child("A") != nullptr));
+    };
     take();
 
     tree.frame(0.016);
-    EXPECT_EQ(take(), (Log{"S.update", "A.update", "Late.enter", "Late.ready", "C.update", "C sees A: 1",
-                           "A.exit", "A.destroyed", "B1.exit", "B.exit", "B.destroyed", "B1.destroyed"}));
+    EXPECT_EQ(take(),
+              (Log{"S.update", "A.update", "Late.enter", "Late.ready", "C.update", "C sees A: 1",
+                   "A.exit", "A.destroyed", "B1.exit", "B.exit", "B.destroyed", "B1.destroyed"}));
     EXPECT_EQ(s.find_child("A"), nullptr);
     tree.frame(0.016);
     EXPECT_EQ(take(), (Log{"S.update", "C.update", "C sees A: 0", "Late.update"}));
@@ -135,7 +143,9 @@ TEST_F(SceneTreeTest, ChildRemovedAndDestroyedDuringTheWalkIsSkippedSafely) {
 
 TEST_F(SceneTreeTest, SceneThatFreesItselfLeavesNoCurrentScene) {
     tree.set_scene(probe("S"));
-    static_cast<Probe*>(tree.current_scene())->on_update = [&] { tree.current_scene()->queue_free(); };
+    static_cast<Probe*>(tree.current_scene())->on_update = [&] {
+        tree.current_scene()->queue_free();
+    };
     tree.frame(0.016);
     EXPECT_EQ(tree.current_scene(), nullptr);
     EXPECT_EQ(log.back(), "S.destroyed");
@@ -149,14 +159,15 @@ TEST_F(SceneTreeTest, InputPhasesRunTopmostFirstAndStopWhenHandled) {
     add(*b, "B1");
     tree.set_gui_input_handler([&](InputEvent& e) {
         log.push_back("gui");
-        if (e.key == Key::G) e.handled = true;
+        if (e.key == Key::G)
+            e.handled = true;
     });
     take();
 
     InputEvent plain = InputEvent::key_press(Key::Space);
     tree.dispatch_input(plain);
-    EXPECT_EQ(take(), (Log{"B1.input", "B.input", "A.input", "S.input", "gui", "B1.unhandled", "B.unhandled",
-                           "A.unhandled", "S.unhandled"}));
+    EXPECT_EQ(take(), (Log{"B1.input", "B.input", "A.input", "S.input", "gui", "B1.unhandled",
+                           "B.unhandled", "A.unhandled", "S.unhandled"}));
 
     InputEvent for_gui = InputEvent::key_press(Key::G);
     tree.dispatch_input(for_gui);
@@ -173,18 +184,22 @@ TEST_F(SceneTreeTest, InputPhasesRunTopmostFirstAndStopWhenHandled) {
     s.move_child(a, 5); // now topmost (index clamped)
     InputEvent late = InputEvent::key_press(Key::Space);
     tree.dispatch_input(late);
-    EXPECT_EQ(take(), (Log{"A.input", "B1.input", "B.input", "S.input", "gui", "A.unhandled", "B1.unhandled",
-                           "B.unhandled"}));
+    EXPECT_EQ(take(), (Log{"A.input", "B1.input", "B.input", "S.input", "gui", "A.unhandled",
+                           "B1.unhandled", "B.unhandled"}));
 }
 
 TEST_F(SceneTreeTest, DispatchFeedsTheInputMapFirst) {
     tree.input_map().add_action("kick", {Key::Space});
     tree.set_scene(probe("S"));
     bool held_when_seen = false;
-    tree.set_gui_input_handler([&](InputEvent&) { held_when_seen = tree.input_map().is_action_pressed("kick"); });
+    tree.set_gui_input_handler(
+        [&](InputEvent&) { held_when_seen = tree.input_map().is_action_pressed("kick"); });
     InputEvent e = InputEvent::key_press(Key::Space);
     tree.dispatch_input(e);
     EXPECT_TRUE(held_when_seen);
+    // The platform's accept action is there from the start.
+    EXPECT_TRUE(tree.input_map().event_is_action_pressed(InputEvent::key_press(Key::KeypadEnter),
+                                                         "ui_accept"));
 }
 
 TEST_F(SceneTreeTest, FindChildByNameAtAnyDepth) {

@@ -10,7 +10,7 @@
 namespace kw::test {
 
 class TestPlatform final : public Platform {
-public:
+  public:
     PlatformFacts facts() const override { return {}; }
     double frames_per_second() const override { return 60.0; }
     Vec2 window_size() const override { return {1280, 720}; }

@@ -19,21 +19,32 @@ struct EaseCase {
 
 TEST(Ease, ValuesAtChosenTimes) {
     const EaseCase cases[] = {
-        {Ease::Linear, 0.0, 0.0},       {Ease::Linear, 0.25, 0.25},       {Ease::Linear, 1.0, 1.0},
-        {Ease::SineIn, 0.5, 0.292893},  {Ease::SineIn, 1.0, 1.0},         {Ease::SineOut, 0.5, 0.707107},
-        {Ease::SineOut, 0.25, 0.382683}, {Ease::SineInOut, 0.25, 0.146447}, {Ease::SineInOut, 0.5, 0.5},
-        {Ease::SineInOut, 0.75, 0.853553}, {Ease::BackOut, 0.0, 0.0},      {Ease::BackOut, 0.5, 1.0876975},
+        {Ease::Linear, 0.0, 0.0},
+        {Ease::Linear, 0.25, 0.25},
+        {Ease::Linear, 1.0, 1.0},
+        {Ease::SineIn, 0.5, 0.292893},
+        {Ease::SineIn, 1.0, 1.0},
+        {Ease::SineOut, 0.5, 0.707107},
+        {Ease::SineOut, 0.25, 0.382683},
+        {Ease::SineInOut, 0.25, 0.146447},
+        {Ease::SineInOut, 0.5, 0.5},
+        {Ease::SineInOut, 0.75, 0.853553},
+        {Ease::BackOut, 0.0, 0.0},
+        {Ease::BackOut, 0.5, 1.0876975},
         {Ease::BackOut, 1.0, 1.0},
         // Out of range is clamped.
-        {Ease::SineOut, -1.0, 0.0},     {Ease::BackOut, 2.0, 1.0},
+        {Ease::SineOut, -1.0, 0.0},
+        {Ease::BackOut, 2.0, 1.0},
     };
     for (const auto& c : cases)
-        EXPECT_NEAR(ease(c.ease, c.t), c.expected, 1e-6) << static_cast<int>(c.ease) << " at " << c.t;
+        EXPECT_NEAR(ease(c.ease, c.t), c.expected, 1e-6)
+            << static_cast<int>(c.ease) << " at " << c.t;
 }
 
 TEST(Ease, BackOutOvershootsThenSettles) {
     double peak = 0.0;
-    for (int i = 0; i <= 100; ++i) peak = std::max(peak, ease(Ease::BackOut, i / 100.0));
+    for (int i = 0; i <= 100; ++i)
+        peak = std::max(peak, ease(Ease::BackOut, i / 100.0));
     EXPECT_NEAR(peak, 1.1, 0.005); // the standard s gives about 10 % overshoot
 }
 
@@ -44,9 +55,12 @@ TEST(Tween, MethodFollowsItsEasingThroughTime) {
         double expected;
     };
     // From 10 to 30 over 2 s.
-    const Case cases[] = {{Ease::Linear, 0.5, 15.0}, {Ease::SineIn, 1.0, 10 + 20 * 0.292893},
-                          {Ease::SineOut, 1.0, 10 + 20 * 0.707107}, {Ease::SineInOut, 1.5, 10 + 20 * 0.853553},
-                          {Ease::BackOut, 1.0, 10 + 20 * 1.0876975}, {Ease::Linear, 5.0, 30.0}};
+    const Case cases[] = {{Ease::Linear, 0.5, 15.0},
+                          {Ease::SineIn, 1.0, 10 + 20 * 0.292893},
+                          {Ease::SineOut, 1.0, 10 + 20 * 0.707107},
+                          {Ease::SineInOut, 1.5, 10 + 20 * 0.853553},
+                          {Ease::BackOut, 1.0, 10 + 20 * 1.0876975},
+                          {Ease::Linear, 5.0, 30.0}};
     for (const auto& c : cases) {
         double value = -1;
         Tween t;
@@ -123,7 +137,8 @@ TEST(Tween, FrameStepsSummingToTheDurationEndIt) {
     Tween t;
     t.tween_interval(1.0);
     t.finished.connect([&] { ++finished; }).release();
-    for (int i = 0; i < 9; ++i) ASSERT_TRUE(t.advance(0.1));
+    for (int i = 0; i < 9; ++i)
+        ASSERT_TRUE(t.advance(0.1));
     EXPECT_FALSE(t.advance(0.1)); // ten 0.1 s frames sum to 0.9999999999999999
     EXPECT_FALSE(t.advance(0.1));
     EXPECT_EQ(finished, 1);
@@ -153,7 +168,7 @@ TEST(Tween, KillFromItsOwnCallbackStopsTheRest) {
 }
 
 class TweenInTree : public ::testing::Test {
-protected:
+  protected:
     test::TestPlatform platform;
     SceneTree tree{platform};
 };
@@ -186,9 +201,8 @@ TEST_F(TweenInTree, TweenBoundToANodeDiesWhenTheNodeLeaves) {
 
 TEST_F(TweenInTree, TweenCreatedByACallbackStartsNextFrame) {
     double second = -1;
-    tree.create_tween()->tween_callback([&] {
-        tree.create_tween()->tween_method([&](double v) { second = v; }, 0, 1, 1.0);
-    });
+    tree.create_tween()->tween_callback(
+        [&] { tree.create_tween()->tween_method([&](double v) { second = v; }, 0, 1, 1.0); });
     tree.frame(0.5);
     EXPECT_DOUBLE_EQ(second, -1);
     tree.frame(0.5);

@@ -17,13 +17,16 @@ namespace {
 using Log = std::vector<std::string>;
 
 class Recorder : public Node {
-public:
+  public:
     Recorder(std::string name, Log& log) : Node(std::move(name)), _log(log) {}
     void update(double) override {
         _log.push_back(name() + ".update");
-        if (on_update) on_update();
+        if (on_update)
+            on_update();
     }
-    void input(InputEvent& e) override { _log.push_back(name() + ".input " + std::to_string(int(e.key))); }
+    void input(InputEvent& e) override {
+        _log.push_back(name() + ".input " + std::to_string(int(e.key)));
+    }
     // The rectangle's x tells the nodes apart.
     void draw(Canvas& c) override { c.fill_rect({tag, 0, 1, 1}, Color::white()); }
     void draw_over(Canvas& c) override { c.stroke_rect({tag, 0, 1, 1}, Color::black(), 1.0); }
@@ -31,7 +34,7 @@ public:
     std::function<void()> on_update;
     double tag = 0;
 
-private:
+  private:
     Log& _log;
 };
 
@@ -43,7 +46,7 @@ RunOptions fast(int64_t frames) {
 }
 
 class HeadlessAppTest : public ::testing::Test {
-protected:
+  protected:
     HeadlessApp app;
     SceneTree tree{app};
     Log log;
@@ -62,7 +65,8 @@ TEST_F(HeadlessAppTest, RunsTheAskedFramesWithFixedStepsAndBeforeFrameFirst) {
 TEST_F(HeadlessAppTest, RequestQuitEndsTheRunAfterTheCurrentFrameWithItsCode) {
     auto scene = std::make_unique<Recorder>("S", log);
     scene->on_update = [&] {
-        if (tree.frame_count() == 4) app.request_quit(7);
+        if (tree.frame_count() == 4)
+            app.request_quit(7);
     };
     EXPECT_EQ(app.run(tree, std::move(scene), fast(100)), 7);
     EXPECT_EQ(app.frames_run(), 4);
@@ -77,9 +81,12 @@ TEST_F(HeadlessAppTest, PushedEventsArriveBeforeTheNextUpdateAndJustPressedLasts
     tree.input_map().add_action("kick", {Key::Space});
     std::vector<bool> just_pressed;
     auto scene = std::make_unique<Recorder>("S", log);
-    scene->on_update = [&] { just_pressed.push_back(tree.input_map().is_action_just_pressed("kick")); };
+    scene->on_update = [&] {
+        just_pressed.push_back(tree.input_map().is_action_just_pressed("kick"));
+    };
     Connection c = app.before_frame.connect([&] {
-        if (tree.frame_count() == 1) app.push_event(InputEvent::key_press(Key::Space));
+        if (tree.frame_count() == 1)
+            app.push_event(InputEvent::key_press(Key::Space));
     });
     app.run(tree, std::move(scene), fast(3));
     const std::string space = std::to_string(int(Key::Space));
@@ -102,11 +109,13 @@ TEST_F(HeadlessAppTest, EachFrameDrawsTheTreeInOrderWithoutHiddenSubtrees) {
     // One frame's worth (the earlier frame is cleared): fill on the way down, stroke on the way up.
     std::vector<std::pair<char, double>> drawn;
     for (const auto& cmd : app.last_frame().commands()) {
-        if (const auto* f = std::get_if<recorded::FillRect>(&cmd)) drawn.emplace_back('f', f->rect.x);
-        if (const auto* s = std::get_if<recorded::StrokeRect>(&cmd)) drawn.emplace_back('s', s->rect.x);
+        if (const auto* f = std::get_if<recorded::FillRect>(&cmd))
+            drawn.emplace_back('f', f->rect.x);
+        if (const auto* s = std::get_if<recorded::StrokeRect>(&cmd))
+            drawn.emplace_back('s', s->rect.x);
     }
-    const std::vector<std::pair<char, double>> expected = {{'f', 1}, {'f', 2}, {'s', 2}, {'f', 3}, {'f', 4},
-                                                           {'s', 4}, {'s', 3}, {'s', 1}};
+    const std::vector<std::pair<char, double>> expected = {{'f', 1}, {'f', 2}, {'s', 2}, {'f', 3},
+                                                           {'f', 4}, {'s', 4}, {'s', 3}, {'s', 1}};
     EXPECT_EQ(drawn, expected);
 }
 
