@@ -1,0 +1,36 @@
+#pragma once
+
+// A client's side of the peer protocol: it accepts messages only from the room's host, takes
+// players, score, clock, match state and settings from them, and feeds the snapshot buffer.
+
+#include "engine/core/json_read.h"
+
+#include <string>
+
+namespace kw {
+
+class Match;
+class ReplicationHooks;
+class SnapshotBuffer;
+
+class ClientReplicator {
+  public:
+    ClientReplicator(Match& match, SnapshotBuffer& buffer, ReplicationHooks& hooks)
+        : _match(match), _buffer(buffer), _hooks(hooks) {}
+
+    // A "data" payload; ignored unless `sender` is the host.
+    void handle_data(const std::string& sender, const Json& payload);
+
+    void _apply_snap(const Json& payload);
+    void _apply_state(const Json& payload);
+
+    // "hello" with the own name and label to the host; nothing while the host is unknown.
+    void _send_hello();
+
+  private:
+    Match& _match;
+    SnapshotBuffer& _buffer;
+    ReplicationHooks& _hooks;
+};
+
+} // namespace kw

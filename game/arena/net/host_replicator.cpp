@@ -1,0 +1,132 @@
+#include "game/arena/net/host_replicator.h"
+
+#include "engine/ui/utf8.h"
+#include "game/arena/match/match.h"
+#include "game/arena/net/peer_messages.h"
+#include "game/arena/net/replication_hooks.h"
+
+#include <algorithm>
+
+namespace kw {
+
+namespace {
+
+std::string_view trim_spaces(std::string_view s) {
+    constexpr std::string_view SPACES = " \t\n\r\f\v";
+    const size_t first = s.find_first_not_of(SPACES);
+    if (first == std::string_view::npos)
+        return {};
+    return s.substr(first, s.find_last_not_of(SPACES) - first + 1);
+}
+
+// Seqs restart when a client comes back into the arena; far below the last one is a restart.
+constexpr int64_t INPUT_SEQ_RESTART_GAP = 1000;
+
+bool is_stale(int64_t seq, int64_t last) {
+    return seq >= 0 && seq <= last && last - seq < INPUT_SEQ_RESTART_GAP;
+}
+
+} // namespace
+
+void HostReplicator::handle_data(const std::string& sender, const Json& payload) {
+    const std::string k = peer_kind(payload);
+    if (k == kind::PING) {
+        _hooks.send_to(sender, encode(PongMessage{decode_ping(payload).seq}));
+        return;
+    }
+    if (!_match.players.contains(sender))
+        return;
+    if (k == kind::HELLO)
+        _on_hello(sender, payload);
+    else if (k == kind::INPUT)
+        _on_input(sender, payload);
+    else if (k == kind::TEAM_REQUEST)
+        _on_team_request(sender, payload);
+    else if (k == kind::CHAT)
+        _on_chat(sender, payload);
+}
+
+void HostReplicator::_on_hello(const std::string& sender, const Json& payload) {
+    PlayerRecord& record = *_match.players.find(sender);
+    HelloMessage hello = decode_hello(payload);
+    if (hello.name)
+        record.name = std::move(*hello.name);
+    if (hello.label)
+        record.label = std::move(*hello.label);
+    const std::string name = record.name;
+    _broadcast_state();
+    _hooks.log_line("join", name);
+    broadcast_chat_log("join", name);
+}
+
+void HostReplicator::_on_input(const std::string& sender, const Json& payload) {
+    const std::optional<InputMessage> input = decode_input(payload);
+    if (!input)
+        return;
+    PlayerRecord* record = _match.players.find(sender);
+    if (is_stale(input->seq, record->last_input_seq))
+        return;
+    record->last_input_seq = input->seq;
+    _match._apply_player_input(sender, input->dir);
+    record->kick_pressed = input->kick;
+    _match._host_update_kick_state(*record, input->kick, input->kick_seq);
+}
+
+void HostReplicator::_on_team_request(const std::string& sender, const Json& payload) {
+    if (!_match._self_assign)
+        return;
+    _match._host_apply_team_assign(sender, decode_team_request(payload).team_id);
+}
+
+void HostReplicator::_on_chat(const std::string& sender, const Json& payload) {
+    const PlayerRecord& record = *_match.players.find(sender);
+    ClientChatMessage chat = decode_client_chat(payload);
+    const std::string_view text = trim_spaces(chat.text);
+    if (text.empty() || utf8::length(text) > MAX_CHAT_CHARS)
+        return;
+    HostChatLine line;
+    line.sender = sender;
+    line.name = record.name.empty() ? "Player" : record.name;
+    line.text = std::string(text);
+    line.team_only = chat.team_only;
+    line.text_color = chat.text_color;
+    _hooks.route_host_chat(line);
+}
+
+void HostReplicator::on_peer_joined(const std::string& peer_id) {
+    if (!_match._add_player(peer_id))
+        return;
+    _broadcast_state();
+}
+
+bool HostReplicator::_has_others() const {
+    return std::any_of(_match.players.begin(), _match.players.end(),
+                       [&](const auto& e) { return e.id != _match.identity.my_id; });
+}
+
+void HostReplicator::_broadcast_snap() {
+    if (_has_others())
+        send_to_others(encode(make_snap_message(_match)));
+}
+
+void HostReplicator::_broadcast_state() {
+    if (_has_others())
+        send_to_others(encode(make_state_message(_match)));
+}
+
+void HostReplicator::_broadcast_sfx(std::string_view name) {
+    send_to_others(encode(SfxMessage{std::string(name)}));
+}
+
+void HostReplicator::broadcast_chat_log(std::string_view event, std::string_view name) {
+    send_to_others(encode(ChatLogMessage{std::string(event), std::string(name)}));
+}
+
+void HostReplicator::send_to_others(const Json& payload) {
+    for (const auto& [id, record] : _match.players) {
+        if (id != _match.identity.my_id)
+            _hooks.send_to(id, payload);
+    }
+}
+
+} // namespace kw

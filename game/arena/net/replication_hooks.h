@@ -1,0 +1,52 @@
+#pragma once
+
+// What replication needs from the arena around it. The arena implements one object for both
+// this and MatchEvents (the match's own notifications), and hands it to the Match and to the
+// replication classes. Every method is a no-op by default, so a component that is missing
+// from the scene (chat window, window host, sounds) simply stays silent.
+
+#include "engine/core/color.h"
+#include "engine/core/json_read.h"
+#include "game/arena/match/match_events.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kw {
+
+// A player's chat line as the chat window shows it.
+struct ChatLine {
+    std::string name;
+    std::string text;
+    Color nick_color = Color::white();
+    std::optional<Color> text_color; // none: the window's default
+};
+
+// A chat line that reached the host, checked and ready for routing.
+struct HostChatLine {
+    std::string sender; // peer id of the author
+    std::string name;   // the author's record name
+    std::string text;   // trimmed, 1..MAX_CHAT_CHARS code points
+    bool team_only = false;
+    std::optional<Color> text_color;
+};
+
+class ReplicationHooks : public MatchEvents {
+  public:
+    // The room's host peer id as the app state knows it; "" while unknown.
+    virtual std::string host_id() const { return {}; }
+    // One peer message to one peer (AppState::send_to in production).
+    virtual void send_to(const std::string& /*peer_id*/, const Json& /*payload*/) {}
+
+    // Chat window lines: a player's line, and a join or leave notice.
+    virtual void chat_line(const ChatLine& /*line*/) {}
+    virtual void log_line(std::string_view /*event*/, std::string_view /*name*/) {}
+    // The single entry point of chat on the host; relays and shows the line.
+    virtual void route_host_chat(const HostChatLine& /*line*/) {}
+
+    // The window host learns whether players may pick their own side.
+    virtual void set_self_assign(bool /*on*/) {}
+};
+
+} // namespace kw
