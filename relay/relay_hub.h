@@ -1,0 +1,108 @@
+#pragma once
+
+// The relay's rooms and message handling, free of any transport: a connection hands in the
+// frames it reads and the hub answers through PeerSinks. The transport (RelayServer), the
+// tests and the fuzzer drive the same code.
+//
+// Threading: calls for one Peer come from one strand at a time; calls for different peers
+// may run in parallel. Joins and leaves take the registry lock; forwarding "data" reads the
+// room's member table through an atomic snapshot and takes no hub lock.
+
+#include "engine/core/clock.h"
+#include "engine/core/json_read.h"
+#include "relay/rate_limiter.h"
+#include "relay/relay_config.h"
+#include "relay/sharded_counter.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace kw::relay {
+
+// One serialised text frame, shared by every receiver it is queued for.
+using Frame = std::shared_ptr<const std::string>;
+
+// Close codes the relay uses.
+inline constexpr uint16_t CLOSE_POLICY = 1008;  // rate limit, slow consumer
+inline constexpr uint16_t CLOSE_TOO_BIG = 1009; // frame over the size limit
+
+// The outgoing side of one connection. Thread-safe: any thread may send to any peer.
+class PeerSink {
+  public:
+    virtual ~PeerSink() = default;
+    // Queues `frame`; never blocks. A receiver whose queue would pass the limit closes itself.
+    virtual void send(Frame frame) = 0;
+    // Closes the connection with `code`; the transport later calls RelayHub::disconnect.
+    virtual void close(uint16_t code, std::string_view reason) = 0;
+};
+
+struct Room;
+
+// One connection's state in the hub. Owned by the transport's connection.
+struct Peer {
+    std::string id;
+    PeerSink* self = nullptr;     // the connection itself, alive while it calls in
+    std::weak_ptr<PeerSink> sink; // what room members send through
+    std::shared_ptr<Room> room;   // the room joined, if any (may have ended meanwhile)
+    RateLimiter limiter;
+    int64_t last_malformed_answer_ms = INT64_MIN;
+    bool connected = true;
+
+    Peer(const RelayConfig& config)
+        : limiter(config.rate_per_second, config.rate_burst, config.drop_seconds_before_close) {}
+};
+
+struct RelayCounters {
+    std::atomic<int64_t> connections{0};
+    std::atomic<int64_t> rooms{0};
+    ShardedCounter forwarded; // "data" delivered to a target
+    ShardedCounter dropped;   // over the rate budget, or "data" with no such target
+    ShardedCounter bytes_in;
+    ShardedCounter bytes_out;
+};
+
+class RelayHub {
+  public:
+    RelayHub(const RelayConfig& config, const Clock& clock);
+    ~RelayHub();
+    RelayHub(const RelayHub&) = delete;
+    RelayHub& operator=(const RelayHub&) = delete;
+
+    // A new connection: gets a unique id and is sent "welcome".
+    std::unique_ptr<Peer> connect(const std::shared_ptr<PeerSink>& sink);
+    // One complete text frame from `peer`.
+    void receive_text(Peer& peer, std::string_view text);
+    // A binary frame: counted against the budget, answered as malformed.
+    void receive_binary(Peer& peer, size_t bytes);
+    // The connection is gone or going: leaves its room. Idempotent.
+    void disconnect(Peer& peer);
+
+    // Live connections, for the HTTP 503 gate.
+    int64_t connection_count() const { return _counters.connections.load(); }
+    // Prometheus text exposition of the counters.
+    std::string metrics_text() const;
+    const RelayConfig& config() const { return _config; }
+
+  private:
+    struct Registry;
+
+    const RelayConfig _config;
+    const Clock& _clock;
+    std::unique_ptr<Registry> _registry;
+    RelayCounters _counters;
+
+    void _handle(Peer& peer, std::string_view text);
+    void _join(Peer& peer, const Json& message);
+    void _list(Peer& peer, const Json& message);
+    void _leave_key(Peer& peer, const Json& message);
+    void _forward(Peer& peer, const Json& message);
+    void _leave(Peer& peer);
+    void _malformed(Peer& peer);
+    void _error(Peer& peer, std::string_view message, std::string_view code);
+    void _send(PeerSink& sink, Frame frame);
+};
+
+} // namespace kw::relay

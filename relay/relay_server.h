@@ -1,0 +1,43 @@
+#pragma once
+
+// The relay's network side: accepts TCP (or TLS) connections, answers /healthz and /metrics,
+// upgrades the rest to WebSocket and hands every frame to a RelayHub. Boost.Beast lives in
+// relay_server.cpp only.
+
+#include "relay/relay_config.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace kw::relay {
+
+class RelayServer {
+  public:
+    explicit RelayServer(const RelayConfig& config);
+    ~RelayServer(); // stops and joins
+    RelayServer(const RelayServer&) = delete;
+    RelayServer& operator=(const RelayServer&) = delete;
+
+    // Loads the TLS files (if any), binds and listens. False, with `error` filled, when it
+    // cannot.
+    bool listen(std::string* error);
+    // The port actually bound (after listen).
+    uint16_t port() const;
+
+    // Runs the relay on the configured number of threads, the caller's among them, until
+    // stop() or SIGINT/SIGTERM.
+    void run_until_signal();
+    // Runs the relay on background threads and returns at once.
+    void start();
+    // Closes every connection and the listener, then stops and joins the threads.
+    // Idempotent; call it from outside the relay's threads.
+    void stop();
+
+    struct Impl; // the Beast side, in relay_server.cpp
+
+  private:
+    std::unique_ptr<Impl> _impl;
+};
+
+} // namespace kw::relay
