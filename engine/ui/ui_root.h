@@ -1,0 +1,79 @@
+#pragma once
+
+// UiRoot: the controls' side of input dispatch for one scene tree. Add one to each scene; while
+// it is in the tree it is the tree's gui input handler (phase 2 of dispatch) and:
+//   - routes pointer events (mouse and touch) to the topmost visible control under the pointer
+//     whose mouse filter takes them; an unhandled event on a Pass control goes on to its parent
+//     controls, a Stop control consumes it;
+//   - captures the pointer for the control that took a press, so it gets the motion and the
+//     release even off its rectangle (drags, buttons released outside);
+//   - owns the one keyboard focus: a press focuses a focusable control (a press on no control
+//     clears the focus), keys, text and pad buttons go to the focus owner, Tab moves the focus;
+//   - tracks the hovered control (mouse_entered / mouse_exited) and shows its tooltip.
+// It keeps itself last among its siblings so that the tooltip is drawn over the scene.
+//
+// It also makes sure the platform's accept action "ui_accept" exists (Enter, keypad Enter,
+// Space, pad A) for focused buttons.
+
+#include "engine/core/node.h"
+#include "engine/core/vec2.h"
+#include "engine/ui/tooltip.h"
+
+#include <map>
+#include <vector>
+
+namespace kw {
+
+class Control;
+
+class UiRoot : public Node {
+  public:
+    UiRoot();
+    ~UiRoot() override;
+
+    // The UiRoot in `tree`, nullptr when none is in it.
+    static UiRoot* of(const SceneTree* tree);
+
+    Control* focus_owner() const { return _focus; }
+    // Moves the focus (nullptr clears it): focus_exited on the old owner, then focus_entered on
+    // the new one. Ignored for a control that cannot hold the focus or is hidden.
+    void set_focus(Control* c);
+    // The next (or previous) control in tree order that takes the focus by Tab, wrapping.
+    void focus_next(bool backwards = false);
+
+    Control* hovered() const { return _hover; }
+    const Tooltip& tooltip() const { return _tooltip; }
+
+    // The topmost visible control under the screen point that is not Ignore; nullptr for none.
+    Control* control_at(Vec2 screen) const;
+    // Lays out every control tree of the scene tree against the window.
+    void layout_all();
+
+    void enter_tree() override;
+    void exit_tree() override;
+    void update(double dt) override;
+    void draw(Canvas& canvas) override;
+
+  private:
+    friend class Control;
+
+    void _on_gui_input(InputEvent& e);
+    void _route_pointer(InputEvent& e);
+    void _route_to_focus(InputEvent& e);
+    // Delivers to `target` and, while unhandled and not stopped, on up its parent controls.
+    void _deliver_up(Control* target, InputEvent& e);
+    void _click_focus(Control* target);
+    void _set_hover(Control* c, bool by_mouse, Vec2 pointer);
+    // A control leaves the tree or is destroyed: drop every reference to it.
+    void _forget(Control* c, bool notify);
+    void _drop_focus_if_hidden();
+
+    Control* _focus = nullptr;
+    Control* _hover = nullptr;
+    std::map<int, Control*> _captures; // pointer id (-1 mouse, else finger) -> control
+    std::vector<Control*> _chain;      // controls being delivered to; forgotten ones become null
+    Tooltip _tooltip;
+    bool _registered = false;
+};
+
+} // namespace kw
