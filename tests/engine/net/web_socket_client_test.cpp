@@ -1,0 +1,196 @@
+#include "engine/net/web_socket_client.h"
+#include "tests/engine/net/test_server.h"
+
+#include <gtest/gtest.h>
+
+namespace kw {
+namespace {
+
+using test::poll_until;
+using test::TestCertificates;
+using test::TestServer;
+using State = WebSocketClient::State;
+
+TEST(WebSocketUrl, ParsesWhatTheClientAccepts) {
+    struct Case {
+        const char* url;
+        bool ok;
+        bool tls;
+        const char* host;
+        const char* port;
+        const char* target;
+    };
+    const Case cases[] = {
+        {"ws://127.0.0.1:47863", true, false, "127.0.0.1", "47863", "/"},
+        {"wss://relay.example.org/rooms?x=1", true, true, "relay.example.org", "443", "/rooms?x=1"},
+        {"WS://host", true, false, "host", "80", "/"},
+        {"ws://[::1]:9000/a#frag", true, false, "::1", "9000", "/a"},
+        {"ws://host?q", true, false, "host", "80", "/?q"},
+        {"http://host/", false, false, "", "", ""},
+        {"ws://", false, false, "", "", ""},
+        {"ws://:80/", false, false, "", "", ""},
+        {"ws://host:0/", false, false, "", "", ""},
+        {"ws://host:70000/", false, false, "", "", ""},
+        {"ws://host:8a/", false, false, "", "", ""},
+        {"ws://user@host/", false, false, "", "", ""},
+        {"127.0.0.1:47863", false, false, "", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        const auto parsed = parse_web_socket_url(c.url);
+        ASSERT_EQ(parsed.has_value(), c.ok);
+        if (!c.ok)
+            continue;
+        EXPECT_EQ(parsed->tls, c.tls);
+        EXPECT_EQ(parsed->host, c.host);
+        EXPECT_EQ(parsed->port, c.port);
+        EXPECT_EQ(parsed->target, c.target);
+    }
+}
+
+class WebSocketLink : public testing::TestWithParam<bool> {
+  protected:
+    bool tls() const { return GetParam(); }
+    std::string scheme() const { return tls() ? "wss" : "ws"; }
+    WebSocketClient::Options options() const {
+        WebSocketClient::Options o;
+        o.extra_ca_file = TestCertificates::get().ca_file;
+        return o;
+    }
+};
+
+TEST_P(WebSocketLink, ExchangesTextFramesInOrderAndClosesCleanly) {
+    TestServer server(TestServer::Mode::WebSocket, tls());
+    WebSocketClient client(options());
+    EXPECT_EQ(client.state(), State::NotStarted);
+    EXPECT_FALSE(client.send_text("too early"));
+
+    ASSERT_TRUE(client.connect(server.url(scheme(), "/relay")));
+    EXPECT_EQ(client.state(), State::Connecting);
+    ASSERT_TRUE(
+        poll_until([&] { client.poll(); }, [&] { return client.state() != State::Connecting; }));
+    ASSERT_EQ(client.state(), State::Open) << client.last_error();
+
+    for (const char* text : {"one", "two", "three"})
+        EXPECT_TRUE(client.send_text(text));
+    server.send_text("{\"type\":\"welcome\"}");
+    server.send_text(std::string(70000, 'x')); // needs the 64-bit length form
+    ASSERT_TRUE(poll_until(
+        [&] { client.poll(); },
+        [&] { return client.pending_messages() == 2 && server.received().size() == 3; }));
+    EXPECT_EQ(server.received(), (std::vector<std::string>{"one", "two", "three"}));
+    EXPECT_EQ(client.take_message(), "{\"type\":\"welcome\"}");
+    EXPECT_EQ(client.take_message()->size(), 70000u);
+    EXPECT_FALSE(client.take_message().has_value());
+
+    client.send_text("last");
+    client.close();
+    EXPECT_FALSE(client.send_text("after close"));
+    ASSERT_TRUE(
+        poll_until([&] { client.poll(); }, [&] { return client.state() == State::Closed; }));
+    EXPECT_EQ(server.received().back(), "last");
+}
+
+TEST_P(WebSocketLink, ServerThatGoesAwayClosesTheLink) {
+    TestServer server(TestServer::Mode::WebSocket, tls());
+    WebSocketClient client(options());
+    ASSERT_TRUE(client.connect(server.url(scheme())));
+    ASSERT_TRUE(poll_until([&] { client.poll(); }, [&] { return client.is_open(); }));
+    server.drop_connection();
+    ASSERT_TRUE(
+        poll_until([&] { client.poll(); }, [&] { return client.state() == State::Closed; }));
+    EXPECT_FALSE(client.last_error().empty());
+    EXPECT_FALSE(client.send_text("gone"));
+}
+
+TEST_P(WebSocketLink, MessageOverTheLimitClosesTheLink) {
+    TestServer server(TestServer::Mode::WebSocket, tls());
+    auto o = options();
+    o.max_message_bytes = 1000;
+    WebSocketClient client(o);
+    ASSERT_TRUE(client.connect(server.url(scheme())));
+    ASSERT_TRUE(poll_until([&] { client.poll(); }, [&] { return client.is_open(); }));
+    server.send_text(std::string(1001, 'x'));
+    ASSERT_TRUE(
+        poll_until([&] { client.poll(); }, [&] { return client.state() == State::Closed; }));
+    EXPECT_EQ(client.pending_messages(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(PlainAndTls, WebSocketLink, testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "wss" : "ws"; });
+
+TEST(WebSocketClient, RefusesAServerCertificateFromAnUntrustedCa) {
+    TestServer server(TestServer::Mode::WebSocket, true);
+    for (const std::string& ca : {std::string(), TestCertificates::get().other_ca_file}) {
+        WebSocketClient::Options o;
+        o.extra_ca_file = ca;
+        WebSocketClient client(o);
+        ASSERT_TRUE(client.connect(server.url("wss")));
+        bool was_open = false;
+        ASSERT_TRUE(poll_until(
+            [&] {
+                client.poll();
+                was_open |= client.is_open();
+            },
+            [&] { return client.state() == State::Closed; }));
+        EXPECT_FALSE(was_open);
+        EXPECT_NE(client.last_error().find("TLS handshake failed"), std::string::npos)
+            << client.last_error();
+    }
+}
+
+TEST(WebSocketClient, FailuresBeforeOpeningEndClosed) {
+    {
+        WebSocketClient client;
+        EXPECT_FALSE(client.connect("http://127.0.0.1/"));
+        EXPECT_EQ(client.state(), State::Closed);
+        EXPECT_NE(client.last_error().find("invalid WebSocket URL"), std::string::npos);
+        EXPECT_FALSE(client.connect("ws://127.0.0.1:1/"));
+    }
+    {
+        WebSocketClient::Options o;
+        o.extra_ca_file = "/nonexistent/ca.pem";
+        WebSocketClient client(o);
+        EXPECT_FALSE(client.connect("wss://127.0.0.1:1/"));
+        EXPECT_EQ(client.state(), State::Closed);
+    }
+    {
+        // Nothing listens on a port just freed.
+        uint16_t port;
+        {
+            TestServer gone(TestServer::Mode::Silent, false);
+            port = gone.port();
+        }
+        WebSocketClient client;
+        ASSERT_TRUE(client.connect("ws://127.0.0.1:" + std::to_string(port) + "/"));
+        ASSERT_TRUE(
+            poll_until([&] { client.poll(); }, [&] { return client.state() == State::Closed; }));
+        EXPECT_NE(client.last_error().find("cannot connect"), std::string::npos)
+            << client.last_error();
+    }
+    {
+        // A server that accepts but never completes the handshake.
+        TestServer silent(TestServer::Mode::Silent, false);
+        WebSocketClient::Options o;
+        o.connect_timeout_s = 0.2;
+        WebSocketClient client(o);
+        ASSERT_TRUE(client.connect(silent.url("wss")));
+        ASSERT_TRUE(
+            poll_until([&] { client.poll(); }, [&] { return client.state() == State::Closed; }));
+        EXPECT_EQ(client.last_error(), "connection timed out");
+    }
+}
+
+TEST(WebSocketClient, CloseWhileConnectingDropsTheLink) {
+    TestServer server(TestServer::Mode::WebSocket, false);
+    WebSocketClient client;
+    ASSERT_TRUE(client.connect(server.url("ws")));
+    client.close();
+    EXPECT_EQ(client.state(), State::Closed);
+    for (int i = 0; i < 20; ++i)
+        client.poll();
+    EXPECT_EQ(client.state(), State::Closed);
+}
+
+} // namespace
+} // namespace kw
