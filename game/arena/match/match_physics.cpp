@@ -234,23 +234,32 @@ void Match::_resolve_ball_walls(bool along_friction) {
 }
 
 void Match::_resolve_ball_net() {
-    const double back_l = field.left - field.goalDepth, back_r = field.right + field.goalDepth;
+    const double reach = BALL_RADIUS + NET_THICKNESS * 0.5;
     const double top = field.goalTopY, bottom = field.goalBottomY;
-    const std::array<std::array<Vec2, 2>, 6> segments{{
-        {{{back_l, top}, {back_l, bottom}}},
-        {{{back_l, top}, {field.left, top}}},
-        {{{back_l, bottom}, {field.left, bottom}}},
-        {{{back_r, top}, {back_r, bottom}}},
-        {{{back_r, top}, {field.right, top}}},
-        {{{back_r, bottom}, {field.right, bottom}}},
-    }};
-    for (const auto& [a, b] : segments) {
-        const SegmentHit hit = _segment_vs_circle(a, b, ball_pos, BALL_RADIUS, NET_THICKNESS);
-        if (!hit.hit)
-            continue;
-        ball_pos += hit.normal * hit.depth;
-        bounce_off(ball_vel, hit.normal, ball_vel.dot(hit.normal), _ball_hard_snap);
-    }
+    // Each net: back, upper side, lower side. A ball farther than `reach` from the box the
+    // three segments span cannot touch them, which spares the tests almost every tick.
+    const auto resolve_net = [&](double line_x, double back_x) {
+        const double min_x = std::min(line_x, back_x) - reach;
+        const double max_x = std::max(line_x, back_x) + reach;
+        if (ball_pos.x <= min_x || ball_pos.x >= max_x || ball_pos.y <= top - reach ||
+            ball_pos.y >= bottom + reach) {
+            return;
+        }
+        const std::array<std::array<Vec2, 2>, 3> segments{{
+            {{{back_x, top}, {back_x, bottom}}},
+            {{{back_x, top}, {line_x, top}}},
+            {{{back_x, bottom}, {line_x, bottom}}},
+        }};
+        for (const auto& [a, b] : segments) {
+            const SegmentHit hit = _segment_vs_circle(a, b, ball_pos, BALL_RADIUS, NET_THICKNESS);
+            if (!hit.hit)
+                continue;
+            ball_pos += hit.normal * hit.depth;
+            bounce_off(ball_vel, hit.normal, ball_vel.dot(hit.normal), _ball_hard_snap);
+        }
+    };
+    resolve_net(field.left, field.left - field.goalDepth);
+    resolve_net(field.right, field.right + field.goalDepth);
 }
 
 void Match::_resolve_ball_goals() {
