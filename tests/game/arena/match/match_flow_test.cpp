@@ -131,7 +131,17 @@ TEST_F(MatchFlow, ClientIgnoresStartStopAndPause) {
     match._on_pause_toggled(true);
     EXPECT_TRUE(match.match_stopped);
     EXPECT_FALSE(match.match_paused);
+    // A client counts the end timer down but waits for the host to stop.
+    match.match_stopped = false;
+    match._end_match();
+    frames(7, 1.0);
+    EXPECT_FALSE(match.match_stopped);
+    EXPECT_LT(match.match_end_timer, 0.0);
+    EXPECT_EQ(events.count("send_full_state"), 0);
+
+    match.match_stopped = true;
     match.identity.is_host = true;
+    events.clear();
     match._on_pause_toggled(true); // stopped: ignored on the host too
     EXPECT_FALSE(match.match_paused);
     EXPECT_TRUE(events.calls.empty());

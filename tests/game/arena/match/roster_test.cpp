@@ -76,6 +76,8 @@ TEST_F(Roster, KickoffColumns) {
         {HOME_TEAM_ID, 2, 485.2, {404, 496}},
         // Six on "mini": the last slot is pulled up from 680 to bottom - 16.
         {AWAY_TEAM_ID, 6, 854.8, {220, 312, 404, 496, 588, 634}},
+        // Seven: the last two share the clamped point.
+        {HOME_TEAM_ID, 7, 485.2, {174, 266, 358, 450, 542, 634, 634}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.team << " x" << c.count);
@@ -134,6 +136,15 @@ TEST_F(Roster, TeamAssignMovesAndClearsAndAnnounces) {
     EXPECT_EQ(p.input, Vec2());
     EXPECT_EQ(p.color, Color::white());
     expect_in_step();
+
+    // A team id that is neither side: right-hand column, white, counted for nobody.
+    match._host_apply_team_assign("p1", "guests");
+    EXPECT_NEAR(p.pos.x, 854.8, 1e-9);
+    EXPECT_EQ(p.color, Color::white());
+    match._auto_assign = true;
+    match._add_player("late");
+    EXPECT_EQ(match.team_of("late"), HOME_TEAM_ID);
+    match._host_apply_team_assign("p1", "");
 
     events.clear();
     match._host_apply_team_assign("p1", "");              // already there
