@@ -66,6 +66,17 @@ TEST_F(Physics, TopLineStopsASlowBallAndBouncesAFastOne) {
     EXPECT_DOUBLE_EQ(match.ball_pos.y, 258);
 }
 
+TEST_F(Physics, HardSnapDescribesOneTickOnly) {
+    match.ball_pos = {500, 259};
+    match.ball_vel = {0, -120};
+    tick();
+    EXPECT_TRUE(match._ball_hard_snap);
+    EXPECT_GT(match.ball_vel.y, 0);
+    tick();
+    EXPECT_FALSE(match._ball_hard_snap);
+    EXPECT_EQ(match._prev_ball.y, 258);
+}
+
 TEST_F(Physics, WallFrictionSlowsTheBallAlongALineItIsPushedOff) {
     match.ball_pos = {500, 257};
     match.ball_vel = {100, -10};
