@@ -73,6 +73,19 @@ Vec2 pivot_point(const Rect& r, Vec2 fraction) {
     return {r.x + r.w * fraction.x, r.y + r.h * fraction.y};
 }
 
+// Grows a span too small for its minimum: a centred control grows both ways and one anchored
+// at the far edge grows back from it, so neither leaves its place.
+void grow_to(double& start, double& length, double minimum, double anchor_a, double anchor_b) {
+    if (length >= minimum)
+        return;
+    const double missing = minimum - length;
+    if (anchor_a == anchor_b && anchor_a == 0.5)
+        start -= missing * 0.5;
+    else if (anchor_a == anchor_b && anchor_a == 1.0)
+        start -= missing;
+    length = minimum;
+}
+
 } // namespace
 
 Control::Control(std::string name) : Node(std::move(name)) {
@@ -152,9 +165,10 @@ void Control::_layout_in(Rect parent) {
     const double t = parent.y + _anchor[1] * parent.h + _offset[1];
     const double r = parent.x + _anchor[2] * parent.w + _offset[2];
     const double b = parent.y + _anchor[3] * parent.h + _offset[3];
-    const double w = std::max(r - l, minimum_size().x);
-    const double h = std::max({b - t, _custom_min.y, height_for_width(w)});
-    _apply_rect({l, t, w, h});
+    Rect out{l, t, r - l, b - t};
+    grow_to(out.x, out.w, minimum_size().x, _anchor[0], _anchor[2]);
+    grow_to(out.y, out.h, std::max(_custom_min.y, height_for_width(out.w)), _anchor[1], _anchor[3]);
+    _apply_rect(out);
 }
 
 void Control::_apply_rect(Rect r) {
