@@ -30,6 +30,7 @@ class BaseButton : public Control {
 
   protected:
     void gui_input(InputEvent& e) override;
+    void pointer_cancelled() override { _held = false; }
     // The accent ring around the control while it has the focus; `radius` of the control's corners.
     void draw_focus_frame(Canvas& canvas, double radius) const;
 

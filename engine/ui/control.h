@@ -184,6 +184,8 @@ class Control : public Node {
     // Pointer events over the control, keys and text while it has the focus.
     virtual void gui_input(InputEvent& e) { (void)e; }
     virtual void focus_changed(bool focused) { (void)focused; }
+    // The held pointer this control captured was taken over by another control.
+    virtual void pointer_cancelled() {}
 
     // For containers: gives the child its rectangle and lays out its subtree.
     static void fit_child(Control& child, Rect r);

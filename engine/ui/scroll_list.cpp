@@ -1,10 +1,18 @@
 #include "engine/ui/scroll_list.h"
 
 #include "engine/ui/theme.h"
+#include "engine/ui/ui_root.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace kw {
+
+namespace {
+
+constexpr double DRAG_THRESHOLD = 6.0; // pixels a press may wander before it becomes a scroll
+
+} // namespace
 
 ScrollList::ScrollList(std::string name)
     : Control(std::move(name)), _separation(Theme::get().spacing_small) {
@@ -48,6 +56,8 @@ void ScrollList::_place_children() {
 }
 
 void ScrollList::gui_input(InputEvent& e) {
+    UiRoot* root = ui_root();
+    const int pointer = UiRoot::pointer_of(e);
     switch (e.type) {
     case InputType::MouseWheel:
         if (e.relative.y != 0.0) {
@@ -56,29 +66,39 @@ void ScrollList::gui_input(InputEvent& e) {
         }
         break;
     case InputType::MouseButton:
-        if (e.mouse_button != MouseButton::Left)
-            break;
-        _dragging = e.pressed;
-        _drag_pointer = -1;
-        _drag_last_y = e.position.y;
-        e.handled = true;
-        break;
     case InputType::TouchPress:
     case InputType::TouchRelease:
-        _dragging = e.type == InputType::TouchPress;
-        _drag_pointer = e.finger;
-        _drag_last_y = e.position.y;
+        if (e.type == InputType::MouseButton && e.mouse_button != MouseButton::Left)
+            break;
+        _drag_active = false;
+        _drag_travel = 0.0;
         e.handled = true;
         break;
     case InputType::MouseMotion:
     case InputType::TouchDrag: {
-        const int pointer = e.type == InputType::MouseMotion ? -1 : e.finger;
-        if (!_dragging || pointer != _drag_pointer)
+        // Drags arrive here from the list itself or from a child that took the press.
+        if (!root || !root->is_pointer_captured(pointer))
             break;
+        if (_drag_press != root->press_count() || _drag_pointer != pointer) {
+            _drag_press = root->press_count();
+            _drag_pointer = pointer;
+            _drag_active = false;
+            _drag_travel = 0.0;
+        }
         // Positions are on screen; a scaled list moves its content by the unscaled distance.
         const double s = screen_transform().scale;
-        set_scroll_offset(_scroll - (e.position.y - _drag_last_y) / (s > 0.0 ? s : 1.0));
-        _drag_last_y = e.position.y;
+        const double dy = e.relative.y / (s > 0.0 ? s : 1.0);
+        if (!_drag_active) {
+            _drag_travel += dy;
+            if (std::abs(_drag_travel) < DRAG_THRESHOLD)
+                break;
+            // Past the dead zone it is a scroll, not a tap: the row under the finger lets go.
+            _drag_active = true;
+            root->steal_pointer(pointer, this);
+            set_scroll_offset(_scroll - _drag_travel);
+        } else {
+            set_scroll_offset(_scroll - dy);
+        }
         e.handled = true;
         break;
     }

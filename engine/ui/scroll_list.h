@@ -2,10 +2,12 @@
 
 // ScrollList: a vertical list of its children that scrolls when they are taller than the
 // list. Each child spans the width and gets its minimum height (wrapping text grows as it
-// wraps), `separation` pixels apart. The wheel and dragging (mouse or touch) scroll it;
-// children are clipped to its rectangle.
+// wraps), `separation` pixels apart. The wheel and dragging (mouse or touch, also when the
+// drag starts on a row that took the press) scroll it; children are clipped to its rectangle.
 
 #include "engine/ui/control.h"
+
+#include <cstdint>
 
 namespace kw {
 
@@ -46,9 +48,10 @@ class ScrollList : public Control {
     double _content_height = 0.0;
     bool _bottom_pending = false;
     double _wheel_step = 48.0;
-    bool _dragging = false;
+    uint64_t _drag_press = 0; // UiRoot press count when the current drag began
     int _drag_pointer = 0;
-    double _drag_last_y = 0.0;
+    double _drag_travel = 0.0; // pixels moved before the drag became a scroll
+    bool _drag_active = false;
 };
 
 } // namespace kw

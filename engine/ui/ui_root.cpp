@@ -11,8 +11,6 @@ namespace kw {
 
 namespace {
 
-constexpr int MOUSE_POINTER = -1;
-
 // One UiRoot per scene tree; a handful of trees at most, so a flat list does.
 std::vector<std::pair<const SceneTree*, UiRoot*>>& registry() {
     static std::vector<std::pair<const SceneTree*, UiRoot*>> roots;
@@ -217,12 +215,17 @@ void UiRoot::_route_pointer(InputEvent& e) {
         _tooltip.dismiss();
 
     Control* target = captured ? captured : under;
-    if (press && !captured && target)
-        _captures[pointer] = target;
-    if (press)
+    if (press) {
+        ++_press_count;
+        if (!captured && target)
+            _captures[pointer] = target;
         _click_focus(target);
+    }
+    // The wheel and drags reach the scrolling parents of whatever lies under the pointer, even
+    // past controls that stop the rest.
+    const bool past_stops = e.type == InputType::MouseWheel || (motion && captured);
     if (target)
-        _deliver_up(target, e);
+        _deliver_up(target, e, past_stops);
     if (release) {
         _captures.erase(pointer);
         if (mouse)
@@ -248,25 +251,40 @@ void UiRoot::_click_focus(Control* target) {
     }
 }
 
-void UiRoot::_deliver_up(Control* target, InputEvent& e) {
+void UiRoot::_deliver_up(Control* target, InputEvent& e, bool past_stops) {
     // Handlers may free any of these controls; _forget() clears their slots in the chain.
     _chain.clear();
     for (Control* c = target; c; c = c->parent_control())
         _chain.push_back(c);
-    for (size_t i = 0; i < _chain.size(); ++i) {
+    bool stopped = false;
+    for (size_t i = 0; i < _chain.size() && !e.handled; ++i) {
         Control* c = _chain[i];
         if (!c || c->mouse_filter() == MouseFilter::Ignore)
             continue;
         const MouseFilter filter = c->mouse_filter();
         c->_deliver(e);
-        if (e.handled)
-            break;
         if (filter == MouseFilter::Stop) {
-            e.handled = true;
-            break;
+            stopped = true;
+            if (!past_stops)
+                break;
         }
     }
+    if (stopped)
+        e.handled = true;
     _chain.clear();
+}
+
+void UiRoot::steal_pointer(int pointer, Control* thief) {
+    auto it = _captures.find(pointer);
+    if (it == _captures.end() || it->second == thief)
+        return;
+    Control* old = it->second;
+    it->second = thief;
+    old->pointer_cancelled();
+}
+
+bool UiRoot::is_pointer_captured(int pointer) const {
+    return _captures.count(pointer) > 0;
 }
 
 void UiRoot::_route_to_focus(InputEvent& e) {

@@ -15,10 +15,12 @@
 // It also makes sure the platform's accept action "ui_accept" exists (Enter, keypad Enter,
 // Space, pad A) for focused buttons.
 
+#include "engine/core/input_event.h"
 #include "engine/core/node.h"
 #include "engine/core/vec2.h"
 #include "engine/ui/tooltip.h"
 
+#include <cstdint>
 #include <map>
 #include <vector>
 
@@ -49,6 +51,22 @@ class UiRoot : public Node {
     // Lays out every control tree of the scene tree against the window.
     void layout_all();
 
+    // Pointer ids: the mouse, or a touch finger's index.
+    static constexpr int MOUSE_POINTER = -1;
+    static int pointer_of(const InputEvent& e) {
+        return e.type == InputType::TouchPress || e.type == InputType::TouchRelease ||
+                       e.type == InputType::TouchDrag
+                   ? e.finger
+                   : MOUSE_POINTER;
+    }
+    // A press of the pointer is held and some control has it.
+    bool is_pointer_captured(int pointer) const;
+    // Hands a held pointer to `thief` (a list that starts to scroll under a pressed row); the
+    // control that had it gets pointer_cancelled() and presses nothing on release.
+    void steal_pointer(int pointer, Control* thief);
+    // Presses seen so far, so a control can tell one press-and-drag from the next.
+    uint64_t press_count() const { return _press_count; }
+
     void enter_tree() override;
     void exit_tree() override;
     void update(double dt) override;
@@ -61,7 +79,7 @@ class UiRoot : public Node {
     void _route_pointer(InputEvent& e);
     void _route_to_focus(InputEvent& e);
     // Delivers to `target` and, while unhandled and not stopped, on up its parent controls.
-    void _deliver_up(Control* target, InputEvent& e);
+    void _deliver_up(Control* target, InputEvent& e, bool past_stops);
     void _click_focus(Control* target);
     void _set_hover(Control* c, bool by_mouse, Vec2 pointer);
     // A control leaves the tree or is destroyed: drop every reference to it.
@@ -73,6 +91,7 @@ class UiRoot : public Node {
     std::map<int, Control*> _captures; // pointer id (-1 mouse, else finger) -> control
     std::vector<Control*> _chain;      // controls being delivered to; forgotten ones become null
     Tooltip _tooltip;
+    uint64_t _press_count = 0;
     bool _registered = false;
 };
 
