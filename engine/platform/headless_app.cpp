@@ -6,6 +6,7 @@
 #include <sys/utsname.h>
 
 #include <array>
+#include <chrono>
 #include <fstream>
 #include <optional>
 #include <thread>
@@ -14,8 +15,6 @@
 namespace kw {
 
 namespace {
-
-constexpr size_t FPS_WINDOW = 60; // frames averaged for frames_per_second()
 
 class SizeOnlyTexture final : public Texture {
   public:
@@ -98,17 +97,7 @@ PlatformFacts HeadlessApp::facts() const {
 }
 
 double HeadlessApp::frames_per_second() const {
-    if (_recent_frames.size() < 2)
-        return 0.0;
-    const double span =
-        std::chrono::duration<double>(_recent_frames.back() - _recent_frames.front()).count();
-    return span > 0.0 ? static_cast<double>(_recent_frames.size() - 1) / span : 0.0;
-}
-
-void HeadlessApp::_note_frame_time(Instant t) {
-    _recent_frames.push_back(t);
-    if (_recent_frames.size() > FPS_WINDOW)
-        _recent_frames.pop_front();
+    return _fps.frames_per_second();
 }
 
 void HeadlessApp::push_event(InputEvent e) {
@@ -128,16 +117,13 @@ int HeadlessApp::run(SceneTree& tree, std::unique_ptr<Node> first_scene, const R
         tree.set_scene(std::move(first_scene));
 
     const auto frame_period = duration_cast<steady_clock::duration>(duration<double>(FRAME_DT));
+    using Instant = steady_clock::time_point;
     const Instant start = steady_clock::now();
     Instant next_frame = start;
     Instant last_frame = start;
     for (int64_t n = 0;; ++n) {
-        if (_quit_requested)
-            break;
-        if (opts.max_frames > 0 && n >= opts.max_frames)
-            break;
-        if (opts.max_seconds > 0.0 &&
-            duration<double>(steady_clock::now() - start).count() >= opts.max_seconds)
+        if (_quit_requested ||
+            run_limit_reached(opts, n, duration<double>(steady_clock::now() - start).count()))
             break;
 
         double dt = FRAME_DT;
@@ -154,7 +140,7 @@ int HeadlessApp::run(SceneTree& tree, std::unique_ptr<Node> first_scene, const R
                 next_frame = now + frame_period;
         }
         last_frame = now;
-        _note_frame_time(now);
+        _fps.note_frame(now);
 
         tree.input_map().begin_frame();
         before_frame.emit();

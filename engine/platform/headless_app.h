@@ -11,12 +11,11 @@
 #include "engine/core/platform.h"
 #include "engine/core/signal.h"
 #include "engine/media/sound_player.h"
+#include "engine/platform/frame_rate_meter.h"
 #include "engine/platform/run_options.h"
 #include "engine/render/recording_canvas.h"
 #include "engine/render/texture.h"
 
-#include <chrono>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,16 +58,13 @@ class HeadlessApp final : public Platform {
     void request_quit(int exit_code) override;
 
   private:
-    using Instant = std::chrono::steady_clock::time_point;
-    void _note_frame_time(Instant t);
-
     const Clock& _clock;
     std::unique_ptr<TextureLoader> _textures;
     AudioDevice _audio;
     RecordingCanvas _canvas;
     std::string _clipboard;
     std::vector<InputEvent> _pending_events;
-    std::deque<Instant> _recent_frames; // start times of the last frames, for the frame rate
+    FrameRateMeter _fps;
     int64_t _frames_run = 0;
     bool _quit_requested = false;
     int _exit_code = 0;

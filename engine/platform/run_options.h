@@ -22,4 +22,10 @@ struct RunOptions {
 inline constexpr double FRAME_RATE = 60.0;           // frames per second of the fixed timer
 inline constexpr double FRAME_DT = 1.0 / FRAME_RATE; // seconds
 
+// True once a limit of `opts` is reached after `frames` frames and `seconds` of running.
+inline bool run_limit_reached(const RunOptions& opts, int64_t frames, double seconds) {
+    return (opts.max_frames > 0 && frames >= opts.max_frames) ||
+           (opts.max_seconds > 0.0 && seconds >= opts.max_seconds);
+}
+
 } // namespace kw
