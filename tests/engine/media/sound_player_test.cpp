@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 namespace kw {
@@ -31,8 +32,11 @@ TEST(SoundPlayer, NullDeviceIsSilentButKeepsSettings) {
     EXPECT_EQ(kick.mix_volume(), 64);
 }
 
-// The test environment sets SDL_AUDIODRIVER=dummy, so the mixer opens without a sound card.
+// SDL's dummy driver opens the mixer without a sound card.
+void use_dummy_audio() { setenv("SDL_AUDIODRIVER", "dummy", 0); }
+
 TEST(SoundPlayer, PlaysAndRestartsOnItsOwnChannelAndAMissingFileIsSilent) {
+    use_dummy_audio();
     auto device = AudioDevice::open();
     if (device->is_null()) GTEST_SKIP() << "no audio driver available";
     SoundPlayer kick(*device, KICK_WAV);
@@ -53,6 +57,7 @@ TEST(SoundPlayer, PlaysAndRestartsOnItsOwnChannelAndAMissingFileIsSilent) {
 }
 
 TEST(SoundPlayer, PlayersMayOutliveTheirDevice) {
+    use_dummy_audio();
     auto device = AudioDevice::open();
     auto kick = std::make_unique<SoundPlayer>(*device, KICK_WAV);
     const bool had_device = !device->is_null();
