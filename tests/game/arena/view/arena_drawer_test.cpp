@@ -59,14 +59,18 @@ class ArenaDrawerTest : public ::testing::Test {
     }
 
     ArenaDrawState state() const {
-        ArenaDrawState s{match.field, match.players, match.teams_db, "me"};
-        s.match_stopped = match.match_stopped;
-        s.countdown_active = match._countdown_active;
-        s.countdown_number = match._countdown_number();
-        s.local_input = local_input;
-        s.antialiasing = antialiasing;
-        s.enable_3d_ball = enable_3d_ball;
-        return s;
+        return {
+            .field = match.field,
+            .players = match.players,
+            .teams = match.teams_db,
+            .my_id = "me",
+            .match_stopped = match.match_stopped,
+            .countdown_active = match._countdown_active,
+            .countdown_number = match._countdown_number(),
+            .local_input = local_input,
+            .enable_3d_ball = enable_3d_ball,
+            .antialiasing = antialiasing,
+        };
     }
 
     void draw() {
@@ -300,7 +304,9 @@ TEST_F(ArenaDrawerTest, GrassIsTheLargestCentredRegionWithTheFieldsShape) {
     EXPECT_DOUBLE_EQ(tex[0].src.w, 1024);
 
     canvas.clear();
-    ArenaDrawer wide(ArenaAssets{std::make_shared<FakeTexture>(4000, 1000)});
+    ArenaAssets wide_grass;
+    wide_grass.grass = std::make_shared<FakeTexture>(4000, 1000);
+    ArenaDrawer wide(wide_grass);
     wide.draw_field(canvas, state());
     const auto src = canvas.of<DrawTexture>().at(0).src;
     EXPECT_DOUBLE_EQ(src.w, 840.0 * 1000.0 / 400.0);
