@@ -1,0 +1,394 @@
+#include "tests/relay/relay_fixture_support.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <thread>
+
+namespace kw::test {
+namespace {
+
+using relay::RelayConfig;
+
+class RelayTest : public RelayFixture {};
+
+std::string type_of(const Json& m) {
+    return read_string(m, "type", "");
+}
+
+TEST_F(RelayTest, WelcomeGivesEachConnectionADistinctIdOfTheRightAlphabet) {
+    std::set<std::string> ids;
+    std::vector<Joined> clients;
+    for (int i = 0; i < 8; ++i) {
+        clients.push_back(connect());
+        const std::string& id = clients.back().id;
+        ASSERT_EQ(id.size(), 12u);
+        EXPECT_EQ(id.find_first_not_of("0123456789abcdefghijklmnopqrstuvwxyz"), std::string::npos)
+            << id;
+        ids.insert(id);
+    }
+    EXPECT_EQ(ids.size(), clients.size());
+}
+
+TEST_F(RelayTest, CreateListAndJoinCountPeersAndTellTheHost) {
+    auto host = connect();
+    auto created = join(*host.client, "a1b2c3", {{"name", "Evening"}, {"lat", 1.5}});
+    EXPECT_EQ(type_of(created), "room-created");
+    EXPECT_EQ(read_string(created, "key", ""), "a1b2c3");
+    EXPECT_EQ(created["metadata"], Json({{"name", "Evening"}, {"lat", 1.5}}));
+
+    auto guest = connect();
+    auto rooms = list(*guest.client);
+    ASSERT_EQ(rooms.size(), 1u);
+    EXPECT_EQ(rooms[0]["key"], "a1b2c3");
+    EXPECT_EQ(rooms[0]["peerCount"], 1);
+    EXPECT_EQ(rooms[0]["metadata"]["name"], "Evening");
+
+    auto joined = join(*guest.client, "a1b2c3", {{"name", "ignored"}});
+    EXPECT_EQ(type_of(joined), "room-joined");
+    EXPECT_EQ(read_string(joined, "hostId", ""), host.id);
+    EXPECT_EQ(joined["metadata"]["name"], "Evening");
+    auto event = host.client->read_type("peer-joined");
+    ASSERT_TRUE(event);
+    EXPECT_EQ(read_string(*event, "peerId", ""), guest.id);
+
+    EXPECT_EQ(list(*guest.client)[0]["peerCount"], 2);
+}
+
+TEST_F(RelayTest, ProjectsAndInstancesSeeOnlyTheirOwnRooms) {
+    auto a = connect(), b = connect(), c = connect(), viewer = connect();
+    EXPECT_EQ(type_of(join(*a.client, "k1", Json::object(), "kickwire", "1")), "room-created");
+    EXPECT_EQ(type_of(join(*b.client, "k1", Json::object(), "kickwire", "2")), "room-created");
+    EXPECT_EQ(type_of(join(*c.client, "k1", Json::object(), "other", "1")), "room-created");
+    for (auto [project, instance] :
+         {std::pair{"kickwire", "1"}, {"kickwire", "2"}, {"other", "1"}}) {
+        auto rooms = list(*viewer.client, project, instance);
+        ASSERT_EQ(rooms.size(), 1u) << project << instance;
+        EXPECT_EQ(rooms[0]["peerCount"], 1);
+    }
+    EXPECT_TRUE(list(*viewer.client, "kickwire", "3").empty());
+    // A missing instance is the empty one.
+    viewer.client->send_json({{"type", "list-rooms"}, {"payload", {{"project", "kickwire"}}}});
+    auto answer = viewer.client->read_type("rooms-list");
+    ASSERT_TRUE(answer);
+    EXPECT_TRUE((*answer)["rooms"].empty());
+}
+
+TEST_F(RelayTest, DataFlowsBothWaysInOrderWithTheRelaysSender) {
+    auto host = connect(), guest = connect();
+    join(*host.client, "room01");
+    join(*guest.client, "room01");
+    ASSERT_TRUE(host.client->read_type("peer-joined"));
+
+    constexpr int N = 300;
+    for (int i = 0; i < N; ++i) {
+        Json forged = data_to(host.id, {{"kind", "input"}, {"seq", i}});
+        forged["sender"] = host.id; // a client cannot speak for another peer
+        guest.client->send_json(forged);
+        host.client->send_json(data_to(guest.id, {{"kind", "snap"}, {"tick", i}}));
+    }
+    for (int i = 0; i < N; ++i) {
+        auto at_host = host.client->read_json();
+        ASSERT_TRUE(at_host);
+        EXPECT_EQ(type_of(*at_host), "data");
+        EXPECT_EQ(read_string(*at_host, "sender", ""), guest.id);
+        EXPECT_EQ((*at_host)["payload"]["seq"], i);
+        auto at_guest = guest.client->read_json();
+        ASSERT_TRUE(at_guest);
+        EXPECT_EQ(read_string(*at_guest, "sender", ""), host.id);
+        EXPECT_EQ((*at_guest)["payload"]["tick"], i);
+    }
+}
+
+TEST_F(RelayTest, DataNeverCrossesRooms) {
+    auto a = connect(), b = connect(), outsider = connect();
+    join(*a.client, "roomA");
+    join(*b.client, "roomB");
+    a.client->send_json(data_to(b.id, {{"x", 1}}));
+    outsider.client->send_json(data_to(a.id, {{"x", 2}}));
+    // Marks the end: each answers a ping after what came before it.
+    b.client->send_json({{"type", "ping"}});
+    a.client->send_json({{"type", "ping"}});
+    auto at_b = b.client->read_json();
+    auto at_a = a.client->read_json();
+    ASSERT_TRUE(at_b && at_a);
+    EXPECT_EQ(type_of(*at_b), "pong");
+    EXPECT_EQ(type_of(*at_a), "pong");
+}
+
+TEST_F(RelayTest, LeaveAndSocketLossTellTheRestPeerLeft) {
+    auto host = connect(), g1 = connect(), g2 = connect();
+    join(*host.client, "room02");
+    join(*g1.client, "room02");
+    join(*g2.client, "room02");
+    g2.client->read_type("ping", 200ms); // nothing expected; drains nothing
+
+    g1.client->send_json({{"type", "leave-room"}, {"payload", {{"key", "other"}}}}); // ignored
+    g1.client->send_json({{"type", "leave-room"}, {"payload", {{"key", "room02"}}}});
+    auto left = host.client->read_type("peer-left");
+    ASSERT_TRUE(left);
+    EXPECT_EQ(read_string(*left, "peerId", ""), g1.id);
+    left = g2.client->read_type("peer-left");
+    ASSERT_TRUE(left);
+    EXPECT_EQ(read_string(*left, "peerId", ""), g1.id);
+
+    g2.client->close();
+    left = host.client->read_type("peer-left");
+    ASSERT_TRUE(left);
+    EXPECT_EQ(read_string(*left, "peerId", ""), g2.id);
+    EXPECT_EQ(list(*g1.client)[0]["peerCount"], 1);
+}
+
+TEST_F(RelayTest, HostLeavingEndsTheRoom) {
+    for (bool by_socket_loss : {false, true}) {
+        auto host = connect(), g1 = connect(), g2 = connect();
+        join(*host.client, "room03");
+        join(*g1.client, "room03");
+        join(*g2.client, "room03");
+        if (by_socket_loss)
+            host.client->close();
+        else
+            host.client->send_json({{"type", "leave-room"}, {"payload", {{"key", "room03"}}}});
+        EXPECT_TRUE(g1.client->read_type("host-disconnected")) << by_socket_loss;
+        EXPECT_TRUE(g2.client->read_type("host-disconnected")) << by_socket_loss;
+        EXPECT_TRUE(list(*g1.client).empty());
+        // The former members are in no room: their data goes nowhere, a new room can start.
+        g1.client->send_json(data_to(g2.id, {{"x", 1}}));
+        EXPECT_EQ(type_of(join(*g2.client, "room03")), "room-created");
+    }
+}
+
+TEST_F(RelayTest, JoiningASecondRoomLeavesTheFirst) {
+    auto h1 = connect(), h2 = connect(), guest = connect();
+    join(*h1.client, "first");
+    join(*h2.client, "second");
+    join(*guest.client, "first");
+    ASSERT_TRUE(h1.client->read_type("peer-joined"));
+    EXPECT_EQ(type_of(join(*guest.client, "second")), "room-joined");
+    auto left = h1.client->read_type("peer-left");
+    ASSERT_TRUE(left);
+    EXPECT_EQ(read_string(*left, "peerId", ""), guest.id);
+    h1.client->send_json(data_to(guest.id, {{"from", "first"}}));
+    h2.client->send_json(data_to(guest.id, {{"from", "second"}}));
+    auto got = guest.client->read_type("data");
+    ASSERT_TRUE(got);
+    EXPECT_EQ((*got)["payload"]["from"], "second");
+}
+
+TEST_F(RelayTest, LockedRoomChecksThePasswordAndNeverSendsItBack) {
+    const std::string secret = "s3cr3t-Pa55";
+    auto host = connect(), guest = connect(), viewer = connect();
+    std::vector<std::string> seen; // every frame the clients received
+    auto created = join(*host.client, "locked", {{"name", "Mine"}, {"password", secret}});
+    seen.push_back(created.dump());
+    EXPECT_EQ(type_of(created), "room-created");
+    EXPECT_EQ(created["metadata"], Json({{"name", "Mine"}, {"locked", true}}));
+
+    auto rooms = list(*viewer.client);
+    seen.push_back(rooms.dump());
+    ASSERT_EQ(rooms.size(), 1u);
+    EXPECT_EQ(rooms[0]["metadata"]["locked"], true);
+    EXPECT_FALSE(rooms[0]["metadata"].contains("password"));
+
+    for (const Json& wrong : {Json({{"password", "guess"}}), Json::object()}) {
+        auto answer = join(*guest.client, "locked", wrong);
+        seen.push_back(answer.dump());
+        EXPECT_EQ(
+            answer,
+            Json({{"type", "error"}, {"message", "Wrong password."}, {"code", "wrong_password"}}));
+    }
+    auto joined = join(*guest.client, "locked", {{"password", secret}});
+    seen.push_back(joined.dump());
+    EXPECT_EQ(type_of(joined), "room-joined");
+    EXPECT_EQ(joined["metadata"], Json({{"name", "Mine"}, {"locked", true}}));
+    auto event = host.client->read_type("peer-joined");
+    ASSERT_TRUE(event);
+    seen.push_back(event->dump());
+    for (const auto& frame : seen)
+        EXPECT_EQ(frame.find(secret), std::string::npos) << frame;
+}
+
+TEST_F(RelayTest, OnlyTheRelaySaysLockedAndOpenRoomsIgnorePasswords) {
+    auto host = connect(), guest = connect();
+    auto created = join(*host.client, "open", {{"locked", true}, {"password", ""}});
+    EXPECT_EQ(created["metadata"], Json::object());
+    EXPECT_EQ(list(*guest.client)[0]["metadata"], Json::object());
+    EXPECT_EQ(type_of(join(*guest.client, "open", {{"password", "anything"}})), "room-joined");
+}
+
+TEST_F(RelayTest, JoinErrorsNameTheCause) {
+    RelayConfig config;
+    config.max_members = 2;
+    config.max_rooms = 2;
+    start_relay(config);
+    auto h1 = connect(), h2 = connect(), g1 = connect(), g2 = connect(), g3 = connect();
+    join(*h1.client, "full");
+    join(*h2.client, "other");
+    EXPECT_EQ(type_of(join(*g1.client, "full")), "room-joined");
+    EXPECT_EQ(join(*g2.client, "full"),
+              Json({{"type", "error"}, {"message", "Room is full."}, {"code", "room_full"}}));
+    EXPECT_EQ(join(*g3.client, "third"),
+              Json({{"type", "error"}, {"message", "Server is full."}, {"code", "server_full"}}));
+
+    const Json invalid = {
+        {"type", "error"}, {"message", "Invalid join request."}, {"code", "bad_request"}};
+    const std::vector<Json> payloads = {
+        Json("not an object"),
+        {{"instance", "1"}, {"key", "k"}},                        // no project
+        {{"project", "kickwire"}, {"instance", "1"}},             // no key
+        {{"project", "kickwire"}, {"key", ""}},                   // empty key
+        {{"project", "kickwire"}, {"key", std::string(65, 'k')}}, // key too long
+        {{"project", 7}, {"key", "k"}},
+        {{"project", "kickwire"}, {"instance", 1}, {"key", "k"}},
+        {{"project", "kickwire"}, {"key", "k"}, {"metadata", "x"}},
+        {{"project", "kickwire"}, {"key", "k"}, {"metadata", {{"password", 1234}}}},
+    };
+    for (const Json& payload : payloads) {
+        g2.client->send_json({{"type", "join-room"}, {"payload", payload}});
+        auto answer = g2.client->read_json();
+        ASSERT_TRUE(answer) << payload;
+        EXPECT_EQ(*answer, invalid) << payload;
+    }
+    // 64 characters, not bytes: a key of 64 two-byte letters is fine.
+    std::string wide;
+    for (int i = 0; i < 64; ++i)
+        wide += "\xc3\xa9";
+    h2.client->send_json({{"type", "leave-room"}, {"payload", {{"key", "other"}}}});
+    EXPECT_EQ(type_of(join(*g3.client, wide)), "room-created");
+}
+
+TEST_F(RelayTest, MalformedFramesAreAnsweredAndTheConnectionLives) {
+    const Json malformed = {
+        {"type", "error"}, {"message", "Malformed message."}, {"code", "bad_request"}};
+    const std::vector<std::pair<std::string, bool>> frames = {
+        {"not json", true},
+        {"[1,2,3]", true},
+        {"\"text\"", true},
+        {std::string(65, '[') + std::string(65, ']'), true},
+        {"{\"type\":\"teleport\"}", true},
+        {"{\"type\":5}", true},
+        {"{\"kind\":\"data\"}", true},
+        {"{\"type\":\"data\",\"target\":5,\"payload\":{}}", true},
+        {"{\"type\":\"data\",\"target\":\"x\"}", true},
+        {"{\"type\":\"list-rooms\",\"payload\":[]}", true},
+        {"{\"type\":\"leave-room\",\"payload\":{\"key\":3}}", true},
+        {"\x01\x02 binary", false},
+    };
+    for (const auto& [frame, text] : frames) {
+        auto peer = connect();
+        if (text)
+            peer.client->send_text(frame);
+        else
+            peer.client->send_binary(frame);
+        auto answer = peer.client->read_json();
+        ASSERT_TRUE(answer) << frame;
+        EXPECT_EQ(*answer, malformed) << frame;
+        // At most one such answer per second; the connection still works.
+        peer.client->send_text(frame);
+        peer.client->send_json({{"type", "ping"}});
+        auto next = peer.client->read_json();
+        ASSERT_TRUE(next) << frame;
+        EXPECT_EQ(type_of(*next), "pong") << frame;
+    }
+}
+
+TEST_F(RelayTest, OversizedFrameClosesWith1009) {
+    RelayConfig config;
+    config.max_frame_bytes = 4096;
+    start_relay(config);
+    auto peer = connect();
+    peer.client->send_json(data_to("x", std::string(4096, 'a')));
+    EXPECT_EQ(peer.client->wait_closed(), 1009);
+    auto fine = connect(); // the relay carries on
+    fine.client->send_json({{"type", "ping"}});
+    EXPECT_TRUE(fine.client->read_type("pong"));
+}
+
+TEST_F(RelayTest, SlowConsumerIsClosedWhileTheRoomCarriesOn) {
+    RelayConfig config;
+    config.max_queued_bytes = 256 * 1024;
+    config.rate_per_second = 1'000'000;
+    config.rate_burst = 1'000'000;
+    start_relay(config);
+    auto host = connect();
+    auto slow = connect({.tls = false, .receive_buffer = 4096});
+    auto fast = connect();
+    join(*host.client, "slow");
+    join(*slow.client, "slow");
+    join(*fast.client, "slow");
+    ASSERT_TRUE(host.client->read_type("peer-joined"));
+    ASSERT_TRUE(host.client->read_type("peer-joined"));
+
+    // The slow member reads nothing from here on; the fast one reads everything.
+    const std::string blob(1000, 'x');
+    std::optional<Json> left;
+    for (int i = 0; i < 4000 && !left; ++i) {
+        host.client->send_json(data_to(slow.id, {{"blob", blob}}));
+        host.client->send_json(data_to(fast.id, {{"n", i}}));
+        auto got = fast.client->read_type("data");
+        ASSERT_TRUE(got) << i;
+        EXPECT_EQ((*got)["payload"]["n"], i);
+        if (i % 50 == 0)
+            left = host.client->read_type("peer-left", 1ms);
+    }
+    if (!left)
+        left = host.client->read_type("peer-left");
+    ASSERT_TRUE(left) << "the slow consumer was never dropped";
+    EXPECT_EQ(read_string(*left, "peerId", ""), slow.id);
+    host.client->send_json(data_to(fast.id, {{"n", "after"}}));
+    auto after = fast.client->read_type("data");
+    ASSERT_TRUE(after);
+    EXPECT_EQ((*after)["payload"]["n"], "after");
+    EXPECT_EQ(slow.client->wait_closed(10s), 1008);
+}
+
+TEST_F(RelayTest, ConnectionLimitAnswers503AndHealthStaysUp) {
+    RelayConfig config;
+    config.max_connections = 1;
+    start_relay(config);
+    auto first = connect();
+    WsClient second;
+    std::string error;
+    EXPECT_FALSE(second.connect(port(), {}, &error));
+    EXPECT_NE(error.find("declined"), std::string::npos) << error;
+    EXPECT_EQ(http_get(port(), "/healthz").status, 200);
+}
+
+TEST_F(RelayTest, MetricsCountConnectionsRoomsAndTraffic) {
+    auto host = connect(), guest = connect();
+    join(*host.client, "metrics");
+    join(*guest.client, "metrics");
+    host.client->send_json(data_to("nobody", 2)); // handled before the next, so counted
+    host.client->send_json(data_to(guest.id, 1));
+    ASSERT_TRUE(guest.client->read_type("data"));
+    auto metrics = http_get(port(), "/metrics");
+    EXPECT_EQ(metrics.status, 200);
+    for (const char* line : {"kickwire_relay_connections 2\n", "kickwire_relay_rooms 1\n",
+                             "kickwire_relay_messages_forwarded_total 1\n",
+                             "kickwire_relay_messages_dropped_total 1\n"})
+        EXPECT_NE(metrics.body.find(line), std::string::npos) << line << metrics.body;
+    EXPECT_NE(metrics.body.find("kickwire_relay_bytes_in_total "), std::string::npos);
+    EXPECT_NE(metrics.body.find("kickwire_relay_bytes_out_total "), std::string::npos);
+    EXPECT_EQ(http_get(port(), "/healthz").body, "ok");
+    EXPECT_EQ(http_get(port(), "/nothing").status, 404);
+}
+
+TEST(EmbeddedRelayTest, ReportsATakenPortAndStopsCleanly) {
+    auto first = relay::EmbeddedRelay::start(0);
+    ASSERT_TRUE(first);
+    std::string error;
+    EXPECT_EQ(relay::EmbeddedRelay::start(first->port(), &error), nullptr);
+    EXPECT_FALSE(error.empty());
+
+    WsClient client;
+    ASSERT_TRUE(client.connect(first->port()));
+    EXPECT_FALSE(read_welcome(client).empty());
+    first->stop();
+    EXPECT_TRUE(client.wait_closed(3s).has_value());
+    first->stop();
+    WsClient late;
+    EXPECT_FALSE(late.connect(first->port()));
+}
+
+} // namespace
+} // namespace kw::test
