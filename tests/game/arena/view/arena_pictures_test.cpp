@@ -209,7 +209,7 @@ TEST_F(ArenaPicturesTest, RunningMatchWithNamesAndLabels) {
     match._start_match();
     ArenaView view = make_view();
     // Past the kickoff countdown and some play.
-    SDL_Surface* shot = shoot("arena-match.png", view, lively_play, 60 * 5 + 100);
+    SDL_Surface* shot = shoot("arena-match.png", view, lively_play, 60 * 5 + 200);
     ASSERT_NE(shot, nullptr);
     ASSERT_FALSE(match._countdown_active);
     const Transform2D& t = view.camera().world_transform();
