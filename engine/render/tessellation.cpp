@@ -240,7 +240,9 @@ void line(Mesh& out, Vec2 a, Vec2 b, double width, Color c, Antialias aa) {
 
 void arc(Mesh& out, Vec2 center, double radius, double start_angle, double end_angle,
          int point_count, double width, Color c, Antialias aa) {
-    polyline(out, arc_points(center, radius, start_angle, end_angle, point_count), width, c, aa);
+    // A full turn is a ring: closing it joins the two ends with a mitre instead of a notch.
+    const bool full_turn = std::abs(end_angle - start_angle) >= 2 * PI - 1e-9;
+    polyline(out, arc_points(center, radius, start_angle, end_angle, point_count), width, c, aa, full_turn);
 }
 
 void textured_quad(Mesh& out, Rect dst, Rect src_uv, Color c) {

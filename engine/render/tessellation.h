@@ -57,6 +57,7 @@ void rounded_rect(Mesh& out, Rect r, double radius, Color c, Antialias aa);
 void polyline(Mesh& out, const std::vector<Vec2>& points, double width, Color c, Antialias aa,
               bool closed = false);
 void line(Mesh& out, Vec2 a, Vec2 b, double width, Color c, Antialias aa);
+// A full turn (the last point on the first) is stroked as a closed ring.
 void arc(Mesh& out, Vec2 center, double radius, double start_angle, double end_angle,
          int point_count, double width, Color c, Antialias aa);
 

@@ -113,6 +113,15 @@ TEST(Tessellation, ArcHasExactlyThePointCountAskedFor) {
     }
 }
 
+TEST(Tessellation, FullTurnArcIsAClosedRing) {
+    Mesh m;
+    arc(m, {0, 0}, 40, 0.0, 2 * PI, 64, 3, RED, Antialias::Off);
+    // 63 distinct points, 63 segments: the last point is the first, and the ring closes.
+    EXPECT_EQ(m.vertices.size(), 2u * 63);
+    EXPECT_EQ(m.triangle_count(), 2u * 63);
+    EXPECT_NEAR(triangle_area_sum(m), 2 * PI * 40 * 3, 2 * PI * 40 * 3 * 0.01);
+}
+
 TEST(Tessellation, ArcStrokeSpansItsWidthWithTheFeatherOutside) {
     Mesh hard, soft;
     const Vec2 c{0, 0};
