@@ -1,0 +1,276 @@
+#include "game/global/app_state.h"
+
+#include "engine/core/log.h"
+#include "game/launch_options.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <random>
+
+namespace kw {
+
+namespace {
+
+#ifdef KW_VERSION
+constexpr const char* APP_VERSION = KW_VERSION;
+#else
+constexpr const char* APP_VERSION = "1.0.0";
+#endif
+
+#ifdef KW_DEBUG_BUILD
+constexpr const char* APP_BUILD_TYPE = "DEBUG";
+#else
+constexpr const char* APP_BUILD_TYPE = "RELEASE";
+#endif
+
+std::string version_string() {
+    return std::string("v") + APP_VERSION;
+}
+
+std::string full_version() {
+    return version_string() + "-" + APP_BUILD_TYPE + " [" + SDL_GetPlatform() + "]";
+}
+
+HttpGet::Options location_request_options(const AppStateConfig& config) {
+    HttpGet::Options o;
+    o.timeout_s = config.ip_lookup_timeout_s;
+    o.extra_ca_file = config.extra_ca_file;
+    return o;
+}
+
+} // namespace
+
+AppStateConfig AppStateConfig::from(const LaunchOptions& options) {
+    AppStateConfig c;
+    c.server_url = configured_relay_url(options.relay_url, std::getenv("KICKWIRE_RELAY_URL"));
+    c.ip_lookup_url = configured_ip_lookup_url(options.geo_url_given, options.geo_url,
+                                               std::getenv("KICKWIRE_GEO_URL"));
+    c.settings_path = default_settings_path(options.profile);
+    return c;
+}
+
+AppState::AppState(AppStateConfig config)
+    : VERSION(version_string()), BUILD_TYPE(APP_BUILD_TYPE), PLATFORM(SDL_GetPlatform()),
+      FULL_VERSION(full_version()),
+      SERVER_URL(relay_url_for(config.server_url, config.embedded_relay_port)),
+      IP_LOOKUP_URL(config.ip_lookup_url), SETTINGS_PATH(config.settings_path),
+      _config(std::move(config)), _endpoint(_config.server_url, _config.embedded_relay_port),
+      _settings(SETTINGS_PATH) {
+    _make_location_request();
+}
+
+AppState::~AppState() = default;
+
+// --- relay link ---
+
+void AppState::update() {
+    if (_location_request)
+        _location_request->poll();
+    if (!_socket)
+        return;
+    _socket->poll();
+    if (_socket->is_open()) {
+        if (!_connected) {
+            _connected = true;
+            connected.emit();
+        }
+        // A connected handler may have replaced the link; it is checked again each time.
+        while (!_outbox.empty() && _socket && _socket->is_open()) {
+            Json message = std::move(_outbox.front());
+            _outbox.pop_front();
+            _send_now(message);
+        }
+        while (_socket && _socket->is_open()) {
+            std::optional<std::string> frame = _socket->take_message();
+            if (!frame)
+                break;
+            // Not JSON, or JSON that is not an object: dropped without a word.
+            if (std::optional<Json> message = parse_json_object(*frame))
+                _process_message(*message);
+        }
+    }
+    if (_socket && _socket->state() == WebSocketClient::State::Closed && _connected) {
+        _connected = false;
+        _joined_room = false;
+        _join_unanswered = false;
+        disconnected.emit();
+    }
+}
+
+void AppState::connect_to_server() {
+    if (_socket && _socket->is_open())
+        return;
+    _endpoint.prepare();
+    WebSocketClient::Options options;
+    options.extra_ca_file = _config.extra_ca_file;
+    // The old link goes without a notification: `disconnected` is for a link that was open
+    // and closed, and the fresh one now stands for the connection.
+    _connected = false;
+    _socket = std::make_unique<WebSocketClient>(options);
+    if (!_socket->connect(SERVER_URL))
+        log::error("[AppState] Failed to connect: " + _socket->last_error());
+}
+
+bool AppState::is_link_open() const {
+    return _socket && _socket->is_open();
+}
+
+void AppState::send(const Json& message) {
+    if (is_link_open())
+        _send_now(message);
+    else
+        _outbox.push_back(message);
+}
+
+void AppState::_send_now(const Json& message) {
+    _socket->send_text(dump_json(message));
+}
+
+void AppState::send_to(std::string_view target_id, const Json& payload) {
+    send(Json{{"type", "data"}, {"target", target_id}, {"payload", payload}});
+}
+
+std::string AppState::generate_room_id() {
+    static constexpr char DIGITS[] = "0123456789abcdef";
+    std::random_device seed;
+    std::mt19937 rng(seed());
+    std::uniform_int_distribution<int> digit(0, 15);
+    std::string key(6, '0');
+    for (char& c : key)
+        c = DIGITS[digit(rng)];
+    return key;
+}
+
+std::string AppState::escape_room_name(std::string_view name) {
+    std::string out;
+    out.reserve(name.size());
+    for (char c : name) {
+        if (c == '#')
+            out += "%23";
+        else
+            out += c;
+    }
+    return out;
+}
+
+void AppState::join_room(std::string_view id, std::string_view name, const Json& metadata) {
+    if (_joined_room)
+        return;
+    room_id = id.empty() ? generate_room_id() : std::string(id);
+    room_name = name.empty() ? "Room " + room_id : std::string(name);
+    room_metadata = metadata.is_object() ? metadata : Json::object();
+    room_metadata["name"] = escape_room_name(room_name);
+    send(Json{{"type", "join-room"},
+              {"payload",
+               {{"project", PROJECT},
+                {"instance", VERSION},
+                {"key", room_id},
+                {"metadata", room_metadata}}}});
+    _joined_room = true;
+    _join_unanswered = true;
+}
+
+void AppState::leave_room() {
+    if (_joined_room)
+        send(Json{{"type", "leave-room"}, {"payload", {{"key", room_id}}}});
+    _joined_room = false;
+    _join_unanswered = false;
+    room_id.clear();
+    room_name.clear();
+    room_metadata = Json::object();
+}
+
+void AppState::_process_message(const Json& message) {
+    const std::string type = read_string(message, "type", "");
+    if (type == "welcome") {
+        my_id = read_string(message, "id", "");
+    } else if (type == "room-created" || type == "room-joined") {
+        is_host = type == "room-created";
+        host_id = is_host ? my_id : read_string(message, "hostId", "");
+        room_id = read_string(message, "key", room_id);
+        _join_unanswered = false;
+        _update_metadata(read_object(message, "metadata"));
+    } else if (type == "host-disconnected") {
+        is_host = false;
+        host_id.clear();
+        host_disconnected.emit();
+    } else if (type == "error" && _join_unanswered) {
+        // The join was refused: forget it so that the lobby's next create or join goes out.
+        _joined_room = false;
+        _join_unanswered = false;
+    }
+    message_received.emit(message);
+}
+
+void AppState::_update_metadata(const Json& metadata) {
+    if (!metadata.is_object() || metadata.empty())
+        return;
+    if (auto name = metadata.find("name"); name != metadata.end() && name->is_string())
+        room_name = name->get<std::string>();
+    for (const auto& [key, value] : metadata.items())
+        room_metadata[key] = value;
+}
+
+// --- settings ---
+
+void AppState::save_setting(std::string_view key, const SettingValue& value) {
+    // A failed write is not reported; the caller keeps its value in memory.
+    _settings.save(key, value);
+}
+
+SettingValue AppState::load_setting(std::string_view key, const SettingValue& default_value) const {
+    return _settings.load(key, default_value);
+}
+
+void AppState::save_player_name(std::string_view name) {
+    save_setting("name", std::string(name));
+}
+
+void AppState::save_player_label(std::string_view label) {
+    save_setting("label", std::string(label));
+}
+
+std::string AppState::load_player_name() const {
+    return _settings.load_string("name", "");
+}
+
+std::string AppState::load_player_label() const {
+    return _settings.load_string("label", "");
+}
+
+// --- location ---
+
+void AppState::_make_location_request() {
+    _location_request = std::make_unique<HttpGet>(location_request_options(_config));
+    _location_done = _location_request->completed.connect(
+        [this](const HttpResponse& r) { _on_location_request_completed(r); });
+}
+
+void AppState::fetch_my_location() {
+    if (has_location || _location_fetching || IP_LOOKUP_URL.empty())
+        return;
+    if (!_location_request)
+        _make_location_request();
+    _location_fetching = true;
+    std::string error;
+    if (!_location_request->start(IP_LOOKUP_URL, &error)) {
+        _location_fetching = false;
+        log::warning("[AppState] Failed to start IP location request: " + error);
+    }
+}
+
+void AppState::_on_location_request_completed(const HttpResponse& response) {
+    _location_fetching = false;
+    const LocationAnswer answer = read_location_answer(response);
+    if (!answer.warning.empty())
+        log::warning(answer.warning);
+    if (!answer.position)
+        return;
+    my_lat = answer.position->lat;
+    my_lon = answer.position->lon;
+    has_location = true;
+    location_updated.emit();
+}
+
+} // namespace kw

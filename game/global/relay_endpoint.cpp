@@ -1,0 +1,41 @@
+#include "game/global/relay_endpoint.h"
+
+#include "engine/core/log.h"
+#include "relay/embedded_relay.h"
+
+namespace kw {
+
+std::string configured_relay_url(std::string_view command_line, const char* environment) {
+    if (!command_line.empty())
+        return std::string(command_line);
+    if (environment && environment[0] != '\0')
+        return environment;
+    return {};
+}
+
+std::string relay_url_for(std::string_view configured_url, uint16_t embedded_port) {
+    if (!configured_url.empty())
+        return std::string(configured_url);
+    return "ws://127.0.0.1:" + std::to_string(embedded_port);
+}
+
+RelayEndpoint::RelayEndpoint(std::string configured_url, uint16_t embedded_port)
+    : _url(relay_url_for(configured_url, embedded_port)), _embedded(configured_url.empty()),
+      _port(embedded_port) {}
+
+RelayEndpoint::~RelayEndpoint() = default;
+
+void RelayEndpoint::prepare() {
+    if (!_embedded || _relay)
+        return;
+    // Trying to listen is the probe: a taken port means a relay (most likely another copy's)
+    // already serves it, and the link simply goes there.
+    std::string error;
+    _relay = relay::EmbeddedRelay::start(_port, &error);
+    if (_relay)
+        log::info("[AppState] Started the local relay on " + _url);
+    else
+        log::info("[AppState] Using the relay already on " + _url + " (" + error + ")");
+}
+
+} // namespace kw

@@ -1,0 +1,376 @@
+#include "engine/core/log.h"
+#include "game/global/app_state.h"
+#include "relay/embedded_relay.h"
+#include "tests/game/global/app_state_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+namespace kw {
+namespace {
+
+using test::Peer;
+using test::run_frames;
+using test::test_config;
+using test::TestServer;
+
+std::string relay_url(const relay::EmbeddedRelay& r) {
+    return "ws://127.0.0.1:" + std::to_string(r.port());
+}
+
+bool welcomed(const Peer& p) {
+    return !p.app.my_id.empty();
+}
+
+long index_of(const std::vector<std::string>& events, const std::string& e) {
+    auto it = std::find(events.begin(), events.end(), e);
+    return it == events.end() ? -1 : static_cast<long>(it - events.begin());
+}
+
+class AppStateRelay : public testing::Test {
+  protected:
+    void SetUp() override {
+        std::string error;
+        _relay = relay::EmbeddedRelay::start(0, &error);
+        ASSERT_TRUE(_relay) << error;
+        a = std::make_unique<Peer>(test_config(relay_url(*_relay)));
+        b = std::make_unique<Peer>(test_config(relay_url(*_relay)));
+        a->app.connect_to_server();
+        b->app.connect_to_server();
+        ASSERT_TRUE(run_frames({a.get(), b.get()}, [&] { return welcomed(*a) && welcomed(*b); }));
+    }
+
+    // a creates a room, b joins it.
+    void meet(const Json& create_metadata = Json::object()) {
+        a->app.join_room("", "Cup #1", create_metadata);
+        ASSERT_TRUE(run_frames({a.get()}, [&] { return a->count("room-created") == 1; }));
+        b->app.join_room(a->app.room_id);
+        ASSERT_TRUE(run_frames({a.get(), b.get()}, [&] {
+            return b->count("room-joined") == 1 && a->count("peer-joined") == 1;
+        }));
+    }
+
+    std::unique_ptr<relay::EmbeddedRelay> _relay;
+    std::unique_ptr<Peer> a, b;
+};
+
+TEST_F(AppStateRelay, CreateJoinAndDataBothWays) {
+    EXPECT_EQ(a->events.front(), "connected");
+    EXPECT_EQ(index_of(a->events, "message:welcome"), 1);
+    EXPECT_NE(a->app.my_id, b->app.my_id);
+
+    meet();
+    EXPECT_TRUE(a->app.is_host);
+    EXPECT_EQ(a->app.host_id, a->app.my_id);
+    EXPECT_EQ(a->app.room_id.size(), 6u);
+    // The name goes out escaped, and the reply's metadata brings the escaped form back.
+    EXPECT_EQ(a->app.room_name, "Cup %231");
+    EXPECT_EQ(a->app.room_metadata["name"], "Cup %231");
+
+    EXPECT_FALSE(b->app.is_host);
+    EXPECT_EQ(b->app.host_id, a->app.my_id);
+    EXPECT_EQ(b->app.room_id, a->app.room_id);
+    EXPECT_EQ(b->app.room_name, "Cup %231");
+    EXPECT_EQ(read_string(*a->last("peer-joined"), "peerId", ""), b->app.my_id);
+
+    a->app.send_to(b->app.my_id, Json{{"kind", "snap"}, {"tick", 1}});
+    a->app.send_to(b->app.my_id, Json{{"kind", "snap"}, {"tick", 2}});
+    b->app.send_to(a->app.my_id, Json{{"kind", "input"}});
+    ASSERT_TRUE(run_frames({a.get(), b.get()},
+                           [&] { return b->count("data") == 2 && a->count("data") == 1; }));
+    const Json* to_b = b->last("data");
+    EXPECT_EQ(read_string(*to_b, "sender", ""), a->app.my_id);
+    EXPECT_EQ((*to_b)["payload"]["tick"], 2);
+    EXPECT_EQ(read_string(*a->last("data"), "sender", ""), b->app.my_id);
+    EXPECT_EQ((*a->last("data"))["payload"]["kind"], "input");
+}
+
+TEST_F(AppStateRelay, HostLeavingNotifiesBeforeTheMessage) {
+    meet();
+    a->app.leave_room();
+    EXPECT_TRUE(a->app.room_id.empty());
+    EXPECT_TRUE(a->app.is_host); // only inbound messages change it
+    ASSERT_TRUE(run_frames({a.get(), b.get()}, [&] { return b->count("host-disconnected") == 1; }));
+    const long notified = index_of(b->events, "host_disconnected");
+    ASSERT_GE(notified, 0);
+    EXPECT_EQ(b->events[notified + 1], "message:host-disconnected");
+    EXPECT_FALSE(b->app.is_host);
+    EXPECT_EQ(b->app.host_id, "");
+}
+
+TEST_F(AppStateRelay, RefusedJoinLetsTheNextJoinGoOut) {
+    a->app.join_room("", "Locked", Json{{"password", "secret"}});
+    ASSERT_TRUE(run_frames({a.get()}, [&] { return a->count("room-created") == 1; }));
+    b->app.join_room(a->app.room_id, "", Json{{"password", "wrong"}});
+    ASSERT_TRUE(run_frames({a.get(), b.get()}, [&] { return b->count("error") == 1; }));
+    EXPECT_FALSE(b->app.joined_room());
+
+    b->app.join_room(a->app.room_id, "", Json{{"password", "secret"}});
+    ASSERT_TRUE(run_frames({a.get(), b.get()}, [&] { return b->count("room-joined") == 1; }));
+    EXPECT_EQ(b->app.host_id, a->app.my_id);
+    EXPECT_TRUE(b->app.joined_room());
+}
+
+TEST_F(AppStateRelay, LosingTheRelayGivesDisconnectedOnceAndForgetsTheJoin) {
+    meet();
+    _relay->stop();
+    ASSERT_TRUE(run_frames({a.get(), b.get()}, [&] {
+        return index_of(a->events, "disconnected") >= 0 && index_of(b->events, "disconnected") >= 0;
+    }));
+    EXPECT_FALSE(a->app.joined_room());
+    EXPECT_FALSE(a->app.is_link_open());
+    for (int i = 0; i < 20; ++i)
+        a->app.update();
+    EXPECT_EQ(std::count(a->events.begin(), a->events.end(), "disconnected"), 1);
+    // Sends now wait for the next link.
+    a->app.send_to("x", Json::object());
+    EXPECT_EQ(a->app.outbox_size(), 1u);
+}
+
+TEST(AppStateEmbeddedRelay, FirstCopyStartsTheRelayAndTheSecondUsesIt) {
+    uint16_t port;
+    {
+        TestServer probe(TestServer::Mode::Silent, false);
+        port = probe.port();
+    }
+    auto config = [&] {
+        AppStateConfig c = test_config("");
+        c.embedded_relay_port = port;
+        return c;
+    };
+    Peer first(config()), second(config());
+    EXPECT_EQ(first.app.SERVER_URL, "ws://127.0.0.1:" + std::to_string(port));
+    first.app.connect_to_server();
+    second.app.connect_to_server();
+    ASSERT_TRUE(run_frames({&first, &second}, [&] { return welcomed(first) && welcomed(second); }));
+    first.app.join_room("abc123");
+    ASSERT_TRUE(run_frames({&first}, [&] { return first.count("room-created") == 1; }));
+    second.app.join_room("abc123");
+    ASSERT_TRUE(run_frames({&first, &second}, [&] { return second.count("room-joined") == 1; }));
+    EXPECT_EQ(second.app.host_id, first.app.my_id);
+}
+
+TEST(AppStateTls, WorksOverWssWithTheCertificateChecked) {
+    relay::RelayConfig rc;
+    rc.port = 0;
+    rc.threads = 1;
+    rc.tls_cert = test::TestCertificates::get().cert_file;
+    rc.tls_key = test::TestCertificates::get().key_file;
+    std::string error;
+    auto relay = relay::EmbeddedRelay::start(rc, &error);
+    ASSERT_TRUE(relay) << error;
+    Peer p(test_config("wss://127.0.0.1:" + std::to_string(relay->port()) + "/"));
+    p.app.connect_to_server();
+    ASSERT_TRUE(run_frames({&p}, [&] { return welcomed(p); }));
+}
+
+// --- against a scripted server: exact frames in, recorded frames out ---
+
+class AppStateScripted : public testing::Test {
+  protected:
+    AppStateScripted()
+        : server(TestServer::Mode::WebSocket, false), peer(test_config(server.url("ws"))) {}
+
+    void open() {
+        peer.app.connect_to_server();
+        ASSERT_TRUE(run_frames({&peer}, [&] { return peer.app.is_link_open(); }));
+    }
+    std::vector<Json> sent() const {
+        std::vector<Json> out;
+        for (const auto& text : server.received())
+            out.push_back(*parse_json(text));
+        return out;
+    }
+    bool wait_sent(size_t n) {
+        return run_frames({&peer}, [&] { return server.received().size() >= n; });
+    }
+
+    TestServer server;
+    Peer peer;
+};
+
+TEST_F(AppStateScripted, QueuedMessagesGoOutAfterWhatConnectedHandlersSend) {
+    AppState& app = peer.app;
+    app.send(Json{{"type", "list-rooms"}, {"payload", {{"project", AppState::PROJECT}}}});
+    app.join_room("k00001", "Before");
+    EXPECT_EQ(app.outbox_size(), 2u);
+    auto on_open = app.connected.connect([&] { app.send_to("peer", Json{{"kind", "hello"}}); });
+    open();
+    ASSERT_TRUE(wait_sent(3));
+    const auto out = sent();
+    EXPECT_EQ(out[0]["type"], "data");
+    EXPECT_EQ(out[0]["target"], "peer");
+    EXPECT_EQ(out[1]["type"], "list-rooms");
+    EXPECT_EQ(out[2]["type"], "join-room");
+    EXPECT_EQ(out[2]["payload"], (Json{{"project", "kw-63"},
+                                       {"instance", app.VERSION},
+                                       {"key", "k00001"},
+                                       {"metadata", {{"name", "Before"}}}}));
+    EXPECT_EQ(app.outbox_size(), 0u);
+}
+
+TEST_F(AppStateScripted, LeaveRoomSendsOnlyWithARecordedJoin) {
+    open();
+    AppState& app = peer.app;
+    app.room_id = "stale";
+    app.room_name = "Stale";
+    app.room_metadata = Json{{"a", 1}};
+    app.leave_room();
+    EXPECT_EQ(app.room_id, "");
+    EXPECT_EQ(app.room_name, "");
+    EXPECT_TRUE(app.room_metadata.empty());
+
+    app.join_room("k00002", "Cup#2", Json{{"name", "ignored"}, {"host_lat", 1.5}});
+    app.join_room("other"); // a join is recorded: nothing goes out
+    EXPECT_EQ(app.room_id, "k00002");
+    app.leave_room();
+    ASSERT_TRUE(wait_sent(2));
+    for (int i = 0; i < 10; ++i)
+        app.update();
+    const auto out = sent();
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0]["payload"]["metadata"], (Json{{"name", "Cup%232"}, {"host_lat", 1.5}}));
+    EXPECT_EQ(out[1], (Json{{"type", "leave-room"}, {"payload", {{"key", "k00002"}}}}));
+    EXPECT_FALSE(app.joined_room());
+}
+
+TEST_F(AppStateScripted, OnlyJsonObjectsReachTheScreens) {
+    open();
+    for (const char* frame : {"[1,2]", "42", "not json", "\"text\"", "{\"no_type\":1}", "null",
+                              "{\"type\":\"welcome\",\"id\":\"me\"}", "{\"type\":\"pong\"}"})
+        server.send_text(frame);
+    ASSERT_TRUE(run_frames({&peer}, [&] { return peer.count("pong") == 1; }));
+    EXPECT_EQ(peer.events, (std::vector<std::string>{"connected", "message:", "message:welcome",
+                                                     "message:pong"}));
+    EXPECT_EQ(peer.messages[0], (Json{{"no_type", 1}}));
+    EXPECT_EQ(peer.app.my_id, "me");
+    server.send_text("{\"type\":\"welcome\"}");
+    ASSERT_TRUE(run_frames({&peer}, [&] { return peer.count("welcome") == 2; }));
+    EXPECT_EQ(peer.app.my_id, "");
+}
+
+TEST_F(AppStateScripted, RoomRepliesMergeTheirMetadata) {
+    open();
+    AppState& app = peer.app;
+    server.send_text(R"({"type":"welcome","id":"me"})");
+    app.join_room("k00003", "Mine", Json{{"a", 1}, {"b", 2}});
+    // No "key": the room id stays; the name and "b" are replaced, "a" stays.
+    server.send_text(R"({"type":"room-joined","hostId":"h1","metadata":{"b":3,"name":"Theirs"}})");
+    ASSERT_TRUE(run_frames({&peer}, [&] { return peer.count("room-joined") == 1; }));
+    EXPECT_FALSE(app.is_host);
+    EXPECT_EQ(app.host_id, "h1");
+    EXPECT_EQ(app.room_id, "k00003");
+    EXPECT_EQ(app.room_name, "Theirs");
+    EXPECT_EQ(app.room_metadata, (Json{{"a", 1}, {"b", 3}, {"name", "Theirs"}}));
+
+    // Empty or non-object metadata changes nothing; the key does.
+    server.send_text(R"({"type":"room-created","key":"k00004","metadata":{}})");
+    server.send_text(R"({"type":"room-joined","metadata":[1]})");
+    ASSERT_TRUE(run_frames({&peer}, [&] { return peer.count("room-joined") == 2; }));
+    EXPECT_EQ(app.room_id, "k00004");
+    EXPECT_EQ(app.host_id, ""); // "hostId" absent
+    EXPECT_FALSE(app.is_host);
+    EXPECT_EQ(app.room_name, "Theirs");
+    EXPECT_EQ(app.room_metadata.size(), 3u);
+}
+
+TEST_F(AppStateScripted, ErrorOutsideAPendingJoinKeepsTheJoin) {
+    open();
+    AppState& app = peer.app;
+    app.join_room("k00005");
+    server.send_text(R"({"type":"room-created","key":"k00005"})");
+    server.send_text(R"({"type":"error","message":"Malformed message.","code":"bad_request"})");
+    ASSERT_TRUE(run_frames({&peer}, [&] { return peer.count("error") == 1; }));
+    EXPECT_TRUE(app.joined_room());
+}
+
+TEST_F(AppStateScripted, ReconnectSendsWhatWasQueuedWhileClosed) {
+    open();
+    server.drop_connection();
+    ASSERT_TRUE(run_frames({&peer}, [&] { return !peer.app.is_link_open(); }));
+    peer.app.send_to("p", Json{{"n", 1}});
+    peer.app.send_to("p", Json{{"n", 2}});
+    peer.app.connect_to_server();
+    ASSERT_TRUE(wait_sent(2));
+    const auto out = sent();
+    EXPECT_EQ(out[0]["payload"]["n"], 1);
+    EXPECT_EQ(out[1]["payload"]["n"], 2);
+    EXPECT_EQ(std::count(peer.events.begin(), peer.events.end(), "connected"), 2);
+    EXPECT_EQ(std::count(peer.events.begin(), peer.events.end(), "disconnected"), 1);
+}
+
+// --- without a link ---
+
+TEST(AppStateOffline, JoinRoomDefaultsAndKeys) {
+    AppState app(test_config("ws://127.0.0.1:1/"));
+    app.join_room();
+    EXPECT_EQ(app.room_id.size(), 6u);
+    EXPECT_EQ(app.room_name, "Room " + app.room_id);
+    EXPECT_EQ(app.room_metadata, (Json{{"name", app.room_name}}));
+    EXPECT_EQ(app.outbox_size(), 1u);
+
+    std::set<std::string> keys;
+    for (int i = 0; i < 200; ++i) {
+        const std::string key = AppState::generate_room_id();
+        ASSERT_EQ(key.size(), 6u);
+        ASSERT_TRUE(std::all_of(key.begin(), key.end(), [](char c) {
+            return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+        })) << key;
+        keys.insert(key);
+    }
+    EXPECT_GT(keys.size(), 190u);
+
+    EXPECT_EQ(AppState::escape_room_name("#a##b"), "%23a%23%23b");
+    EXPECT_EQ(AppState::escape_room_name("%23 plain"), "%23 plain");
+}
+
+TEST(AppStateOffline, VersionStringsAndStartingState) {
+    AppState app(test_config("ws://127.0.0.1:1/"));
+    EXPECT_EQ(app.VERSION, std::string("v") + KW_VERSION);
+    EXPECT_EQ(app.BUILD_TYPE, "DEBUG");
+    EXPECT_FALSE(app.PLATFORM.empty());
+    EXPECT_EQ(app.FULL_VERSION, app.VERSION + "-DEBUG [" + app.PLATFORM + "]");
+    EXPECT_EQ(AppState::PROJECT, "kw-63");
+    EXPECT_EQ(app.player_label, "10");
+    EXPECT_EQ(app.player_name, "");
+    EXPECT_TRUE(app.room_metadata.is_object());
+}
+
+TEST(AppStateOffline, FailedStartIsLoggedAndSendsCollect) {
+    static std::vector<std::string> errors;
+    errors.clear();
+    log::set_sink(
+        [](log::Level l, std::string_view m, void*) {
+            if (l == log::Level::Error)
+                errors.emplace_back(m);
+        },
+        nullptr);
+    Peer p(test_config("http://not-a-websocket/"));
+    p.app.connect_to_server();
+    p.app.send_to("x", Json::object());
+    for (int i = 0; i < 5; ++i)
+        p.app.update();
+    log::set_sink(nullptr, nullptr);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("[AppState] Failed to connect: ", 0), 0u) << errors[0];
+    EXPECT_TRUE(p.events.empty());
+    EXPECT_EQ(p.app.outbox_size(), 1u);
+}
+
+TEST(RelayUrl, CommandLineThenEnvironmentThenEmbedded) {
+    EXPECT_EQ(configured_relay_url("wss://a/", "wss://b/"), "wss://a/");
+    EXPECT_EQ(configured_relay_url("", "wss://b/"), "wss://b/");
+    EXPECT_EQ(configured_relay_url("", ""), "");
+    EXPECT_EQ(configured_relay_url("", nullptr), "");
+    RelayEndpoint embedded("");
+    EXPECT_TRUE(embedded.is_embedded_default());
+    EXPECT_EQ(embedded.url(), "ws://127.0.0.1:47863");
+    RelayEndpoint given("wss://relay.example/");
+    given.prepare();
+    EXPECT_FALSE(given.runs_relay());
+}
+
+} // namespace
+} // namespace kw
