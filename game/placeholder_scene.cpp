@@ -68,13 +68,17 @@ void PlaceholderScene::ready() {
 
 void PlaceholderScene::_start_ball_tween() {
     _ball_tween = tree()->create_tween(this);
-    _ball_tween->tween_method([this](double t) { _ball_t = t; }, 0.0, 1.0, BALL_PASS_SECONDS, Ease::SineInOut)
-        .tween_method([this](double t) { _ball_t = t; }, 1.0, 0.0, BALL_PASS_SECONDS, Ease::SineInOut);
+    _ball_tween
+        ->tween_method([this](double t) { _ball_t = t; }, 0.0, 1.0, BALL_PASS_SECONDS,
+                       Ease::SineInOut)
+        .tween_method([this](double t) { _ball_t = t; }, 1.0, 0.0, BALL_PASS_SECONDS,
+                      Ease::SineInOut);
 }
 
 void PlaceholderScene::update(double dt) {
     _time += dt;
-    if (_ball_tween && _ball_tween->is_finished()) _start_ball_tween();
+    if (_ball_tween && _ball_tween->is_finished())
+        _start_ball_tween();
 }
 
 void PlaceholderScene::draw(Canvas& canvas) {
@@ -86,8 +90,10 @@ void PlaceholderScene::draw(Canvas& canvas) {
     canvas.set_transform({scale, (view - DESIGN_SIZE * scale) * 0.5});
 
     canvas.draw_text(*_title_font, 54, {48, 84}, "Kickwire", TEXT);
-    canvas.draw_text(*_text_font, 20, {52, 116}, "engine preview: shapes, arcs, strokes, text and tweens", TEXT_DIM);
-    canvas.draw_text(*_text_font, 14, {1040, 84}, "frame " + std::to_string(tree()->frame_count()), TEXT_DIM);
+    canvas.draw_text(*_text_font, 20, {52, 116},
+                     "engine preview: shapes, arcs, strokes, text and tweens", TEXT_DIM);
+    canvas.draw_text(*_text_font, 14, {1040, 84}, "frame " + std::to_string(tree()->frame_count()),
+                     TEXT_DIM);
 
     _draw_panel(canvas, {40, 148, 580, 540}, true);
     _draw_panel(canvas, {660, 148, 580, 540}, false);
@@ -108,8 +114,12 @@ void PlaceholderScene::_draw_pitch(Canvas& canvas, Rect pitch, bool aa) const {
     canvas.fill_rounded_rect(pitch, 14, GRASS, aa);
     // Mown stripes, cut to the pitch by the clip (screen space).
     canvas.push_clip(canvas.transform().apply(pitch.grown(-6)));
-    for (int i = 0; i < 12; i += 2) canvas.fill_rect({pitch.x + i * pitch.w / 12, pitch.y, pitch.w / 12, pitch.h}, GRASS_STRIPE, false);
-    if (_grass) canvas.draw_texture(*_grass, {0, 0, double(_grass->width()), double(_grass->height())}, pitch, Color(1, 1, 1, 0.25f));
+    for (int i = 0; i < 12; i += 2)
+        canvas.fill_rect({pitch.x + i * pitch.w / 12, pitch.y, pitch.w / 12, pitch.h}, GRASS_STRIPE,
+                         false);
+    if (_grass)
+        canvas.draw_texture(*_grass, {0, 0, double(_grass->width()), double(_grass->height())},
+                            pitch, Color(1, 1, 1, 0.25f));
     canvas.pop_clip();
 
     const Rect field = pitch.grown(-16);
@@ -142,11 +152,12 @@ void PlaceholderScene::_draw_strokes(Canvas& canvas, Rect area, bool aa) const {
     const Vec2 hub = area.position() + Vec2(10, 190);
     for (int i = 0; i < 5; ++i) {
         const double a = -PI / 2 + 0.1 + i * 0.3;
-        canvas.draw_line(hub + Vec2::from_angle(a) * 40, hub + Vec2::from_angle(a) * 165, ACCENT.lerp(ACCENT_2, i / 4.0f),
-                         widths[i], aa);
+        canvas.draw_line(hub + Vec2::from_angle(a) * 40, hub + Vec2::from_angle(a) * 165,
+                         ACCENT.lerp(ACCENT_2, i / 4.0f), widths[i], aa);
     }
     std::vector<Vec2> zigzag;
-    for (int i = 0; i < 6; ++i) zigzag.push_back(area.position() + Vec2(150 + i * 20, 40 + (i % 2) * 30));
+    for (int i = 0; i < 6; ++i)
+        zigzag.push_back(area.position() + Vec2(150 + i * 20, 40 + (i % 2) * 30));
     canvas.draw_polyline(zigzag, VIOLET, 4, aa);
     // A spinner: an arc whose start turns with time, and its faint full ring.
     const Vec2 spin = area.position() + Vec2(200, 140);

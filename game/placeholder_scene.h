@@ -17,7 +17,7 @@ class Texture;
 class Tween;
 
 class PlaceholderScene : public Node {
-public:
+  public:
     static constexpr Vec2 DESIGN_SIZE{1280, 720}; // laid out for this, scaled to fit the view
 
     PlaceholderScene();
@@ -29,7 +29,7 @@ public:
 
     double ball_progress() const { return _ball_t; } // 0..1 across the pitch, tweened
 
-private:
+  private:
     void _start_ball_tween();
     void _draw_panel(Canvas& canvas, Rect panel, bool antialiased) const;
     void _draw_pitch(Canvas& canvas, Rect pitch, bool antialiased) const;

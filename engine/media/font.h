@@ -13,7 +13,7 @@ struct _TTF_Font;
 namespace kw {
 
 class Font {
-public:
+  public:
     // Falls back to the default font when the file does not load; never nullptr.
     static std::shared_ptr<Font> load(const std::string& path);
     // DejaVu Sans from the system when present, else the first font in assets/fonts.
@@ -36,7 +36,7 @@ public:
 
     explicit Font(std::string path, bool fallback); // use load()
 
-private:
+  private:
     std::string _path;
     bool _fallback = false;
     mutable std::map<int, _TTF_Font*> _faces;

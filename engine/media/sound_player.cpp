@@ -25,7 +25,8 @@ struct AudioDevice::Mixer {
 };
 
 int mix_volume_for_db(double db) {
-    if (std::isnan(db)) return 0;
+    if (std::isnan(db))
+        return 0;
     const double v = std::pow(10.0, db / 20.0) * MIX_MAX_VOLUME;
     return static_cast<int>(std::lround(std::clamp(v, 0.0, double(MIX_MAX_VOLUME))));
 }
@@ -49,10 +50,11 @@ std::unique_ptr<AudioDevice> AudioDevice::open() {
     return device;
 }
 
-SoundPlayer::SoundPlayer(AudioDevice& device, const std::string& wav_path)
-    : _mixer(device._mixer) {
-    if (_mixer) _channel = _mixer->allocate_channel();
-    if (!wav_path.empty()) set_stream(wav_path);
+SoundPlayer::SoundPlayer(AudioDevice& device, const std::string& wav_path) : _mixer(device._mixer) {
+    if (_mixer)
+        _channel = _mixer->allocate_channel();
+    if (!wav_path.empty())
+        set_stream(wav_path);
 }
 
 SoundPlayer::~SoundPlayer() {
@@ -68,27 +70,34 @@ void SoundPlayer::set_stream(const std::string& wav_path) {
         Mix_FreeChunk(_chunk);
         _chunk = nullptr;
     }
-    if (!_mixer) return;
+    if (!_mixer)
+        return;
     _chunk = Mix_LoadWAV(wav_path.c_str());
-    if (!_chunk) log::warning("sound \"" + wav_path + "\" failed to load: " + Mix_GetError());
+    if (!_chunk)
+        log::warning("sound \"" + wav_path + "\" failed to load: " + Mix_GetError());
 }
 
 void SoundPlayer::play() {
-    if (is_silent()) return;
+    if (is_silent())
+        return;
     Mix_Volume(_channel, mix_volume());
     // Playing on the player's own channel halts what it played before: a restart.
     Mix_PlayChannel(_channel, _chunk, 0);
 }
 
 void SoundPlayer::stop() {
-    if (!is_silent()) Mix_HaltChannel(_channel);
+    if (!is_silent())
+        Mix_HaltChannel(_channel);
 }
 
-bool SoundPlayer::is_playing() const { return !is_silent() && Mix_Playing(_channel) != 0; }
+bool SoundPlayer::is_playing() const {
+    return !is_silent() && Mix_Playing(_channel) != 0;
+}
 
 void SoundPlayer::set_volume_db(double db) {
     _volume_db = db;
-    if (!is_silent()) Mix_Volume(_channel, mix_volume());
+    if (!is_silent())
+        Mix_Volume(_channel, mix_volume());
 }
 
 } // namespace kw

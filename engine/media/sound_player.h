@@ -15,7 +15,7 @@ namespace kw {
 int mix_volume_for_db(double db);
 
 class AudioDevice {
-public:
+  public:
     AudioDevice(); // the null device
     ~AudioDevice();
     AudioDevice(const AudioDevice&) = delete;
@@ -28,13 +28,13 @@ public:
 
     struct Mixer; // shared with the players so it closes after the last of them
 
-private:
+  private:
     friend class SoundPlayer;
     std::shared_ptr<Mixer> _mixer;
 };
 
 class SoundPlayer {
-public:
+  public:
     explicit SoundPlayer(AudioDevice& device, const std::string& wav_path = {});
     ~SoundPlayer();
     SoundPlayer(const SoundPlayer&) = delete;
@@ -54,7 +54,7 @@ public:
 
     bool is_silent() const { return _mixer == nullptr || _chunk == nullptr; }
 
-private:
+  private:
     std::shared_ptr<AudioDevice::Mixer> _mixer;
     Mix_Chunk* _chunk = nullptr;
     int _channel = -1;

@@ -22,81 +22,130 @@ struct KeyMapping {
 };
 
 constexpr std::array KEY_TABLE{
-    KeyMapping{SDLK_RETURN, Key::Enter},        KeyMapping{SDLK_ESCAPE, Key::Escape},
-    KeyMapping{SDLK_BACKSPACE, Key::Backspace}, KeyMapping{SDLK_DELETE, Key::Delete},
-    KeyMapping{SDLK_TAB, Key::Tab},             KeyMapping{SDLK_SPACE, Key::Space},
-    KeyMapping{SDLK_LEFT, Key::Left},           KeyMapping{SDLK_RIGHT, Key::Right},
-    KeyMapping{SDLK_UP, Key::Up},               KeyMapping{SDLK_DOWN, Key::Down},
-    KeyMapping{SDLK_HOME, Key::Home},           KeyMapping{SDLK_END, Key::End},
-    KeyMapping{SDLK_PAGEUP, Key::PageUp},       KeyMapping{SDLK_PAGEDOWN, Key::PageDown},
-    KeyMapping{SDLK_LSHIFT, Key::LeftShift},    KeyMapping{SDLK_RSHIFT, Key::RightShift},
-    KeyMapping{SDLK_LCTRL, Key::LeftCtrl},      KeyMapping{SDLK_RCTRL, Key::RightCtrl},
-    KeyMapping{SDLK_LALT, Key::LeftAlt},        KeyMapping{SDLK_RALT, Key::RightAlt},
-    KeyMapping{SDLK_SLASH, Key::Slash},         KeyMapping{SDLK_PERIOD, Key::Period},
-    KeyMapping{SDLK_COMMA, Key::Comma},         KeyMapping{SDLK_MINUS, Key::Minus},
-    KeyMapping{SDLK_EQUALS, Key::Equals},       KeyMapping{SDLK_KP_ENTER, Key::KeypadEnter},
+    KeyMapping{SDLK_RETURN, Key::Enter},
+    KeyMapping{SDLK_ESCAPE, Key::Escape},
+    KeyMapping{SDLK_BACKSPACE, Key::Backspace},
+    KeyMapping{SDLK_DELETE, Key::Delete},
+    KeyMapping{SDLK_TAB, Key::Tab},
+    KeyMapping{SDLK_SPACE, Key::Space},
+    KeyMapping{SDLK_LEFT, Key::Left},
+    KeyMapping{SDLK_RIGHT, Key::Right},
+    KeyMapping{SDLK_UP, Key::Up},
+    KeyMapping{SDLK_DOWN, Key::Down},
+    KeyMapping{SDLK_HOME, Key::Home},
+    KeyMapping{SDLK_END, Key::End},
+    KeyMapping{SDLK_PAGEUP, Key::PageUp},
+    KeyMapping{SDLK_PAGEDOWN, Key::PageDown},
+    KeyMapping{SDLK_LSHIFT, Key::LeftShift},
+    KeyMapping{SDLK_RSHIFT, Key::RightShift},
+    KeyMapping{SDLK_LCTRL, Key::LeftCtrl},
+    KeyMapping{SDLK_RCTRL, Key::RightCtrl},
+    KeyMapping{SDLK_LALT, Key::LeftAlt},
+    KeyMapping{SDLK_RALT, Key::RightAlt},
+    KeyMapping{SDLK_SLASH, Key::Slash},
+    KeyMapping{SDLK_PERIOD, Key::Period},
+    KeyMapping{SDLK_COMMA, Key::Comma},
+    KeyMapping{SDLK_MINUS, Key::Minus},
+    KeyMapping{SDLK_EQUALS, Key::Equals},
+    KeyMapping{SDLK_KP_ENTER, Key::KeypadEnter},
 };
 
 Key to_key(SDL_Keycode k) {
-    if (k >= SDLK_a && k <= SDLK_z) return static_cast<Key>(static_cast<int>(Key::A) + (k - SDLK_a));
-    if (k >= SDLK_0 && k <= SDLK_9) return static_cast<Key>(static_cast<int>(Key::Num0) + (k - SDLK_0));
-    if (k >= SDLK_F1 && k <= SDLK_F12) return static_cast<Key>(static_cast<int>(Key::F1) + (k - SDLK_F1));
+    if (k >= SDLK_a && k <= SDLK_z)
+        return static_cast<Key>(static_cast<int>(Key::A) + (k - SDLK_a));
+    if (k >= SDLK_0 && k <= SDLK_9)
+        return static_cast<Key>(static_cast<int>(Key::Num0) + (k - SDLK_0));
+    if (k >= SDLK_F1 && k <= SDLK_F12)
+        return static_cast<Key>(static_cast<int>(Key::F1) + (k - SDLK_F1));
     for (const KeyMapping& m : KEY_TABLE) {
-        if (m.sdl == k) return m.key;
+        if (m.sdl == k)
+            return m.key;
     }
     return Key::Unknown;
 }
 
 unsigned to_modifiers(Uint16 mod) {
     unsigned m = MOD_NONE;
-    if (mod & KMOD_SHIFT) m |= MOD_SHIFT;
-    if (mod & KMOD_CTRL) m |= MOD_CTRL;
-    if (mod & KMOD_ALT) m |= MOD_ALT;
+    if (mod & KMOD_SHIFT)
+        m |= MOD_SHIFT;
+    if (mod & KMOD_CTRL)
+        m |= MOD_CTRL;
+    if (mod & KMOD_ALT)
+        m |= MOD_ALT;
     return m;
 }
 
 std::optional<PadButton> to_pad_button(Uint8 b) {
     switch (b) {
-    case SDL_CONTROLLER_BUTTON_A: return PadButton::A;
-    case SDL_CONTROLLER_BUTTON_B: return PadButton::B;
-    case SDL_CONTROLLER_BUTTON_X: return PadButton::X;
-    case SDL_CONTROLLER_BUTTON_Y: return PadButton::Y;
-    case SDL_CONTROLLER_BUTTON_BACK: return PadButton::Back;
-    case SDL_CONTROLLER_BUTTON_GUIDE: return PadButton::Guide;
-    case SDL_CONTROLLER_BUTTON_START: return PadButton::Start;
-    case SDL_CONTROLLER_BUTTON_LEFTSTICK: return PadButton::LeftStick;
-    case SDL_CONTROLLER_BUTTON_RIGHTSTICK: return PadButton::RightStick;
-    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return PadButton::LeftShoulder;
-    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return PadButton::RightShoulder;
-    case SDL_CONTROLLER_BUTTON_DPAD_UP: return PadButton::DpadUp;
-    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return PadButton::DpadDown;
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return PadButton::DpadLeft;
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return PadButton::DpadRight;
-    default: return std::nullopt;
+    case SDL_CONTROLLER_BUTTON_A:
+        return PadButton::A;
+    case SDL_CONTROLLER_BUTTON_B:
+        return PadButton::B;
+    case SDL_CONTROLLER_BUTTON_X:
+        return PadButton::X;
+    case SDL_CONTROLLER_BUTTON_Y:
+        return PadButton::Y;
+    case SDL_CONTROLLER_BUTTON_BACK:
+        return PadButton::Back;
+    case SDL_CONTROLLER_BUTTON_GUIDE:
+        return PadButton::Guide;
+    case SDL_CONTROLLER_BUTTON_START:
+        return PadButton::Start;
+    case SDL_CONTROLLER_BUTTON_LEFTSTICK:
+        return PadButton::LeftStick;
+    case SDL_CONTROLLER_BUTTON_RIGHTSTICK:
+        return PadButton::RightStick;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+        return PadButton::LeftShoulder;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+        return PadButton::RightShoulder;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+        return PadButton::DpadUp;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+        return PadButton::DpadDown;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+        return PadButton::DpadLeft;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+        return PadButton::DpadRight;
+    default:
+        return std::nullopt;
     }
 }
 
 std::optional<PadAxis> to_pad_axis(Uint8 a) {
     switch (a) {
-    case SDL_CONTROLLER_AXIS_LEFTX: return PadAxis::LeftX;
-    case SDL_CONTROLLER_AXIS_LEFTY: return PadAxis::LeftY;
-    case SDL_CONTROLLER_AXIS_RIGHTX: return PadAxis::RightX;
-    case SDL_CONTROLLER_AXIS_RIGHTY: return PadAxis::RightY;
-    case SDL_CONTROLLER_AXIS_TRIGGERLEFT: return PadAxis::TriggerLeft;
-    case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: return PadAxis::TriggerRight;
-    default: return std::nullopt;
+    case SDL_CONTROLLER_AXIS_LEFTX:
+        return PadAxis::LeftX;
+    case SDL_CONTROLLER_AXIS_LEFTY:
+        return PadAxis::LeftY;
+    case SDL_CONTROLLER_AXIS_RIGHTX:
+        return PadAxis::RightX;
+    case SDL_CONTROLLER_AXIS_RIGHTY:
+        return PadAxis::RightY;
+    case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+        return PadAxis::TriggerLeft;
+    case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+        return PadAxis::TriggerRight;
+    default:
+        return std::nullopt;
     }
 }
 
 // SDL axes run -32768..32767; the negative side has one step more, so it is clamped.
-double normalised_axis(Sint16 v) { return std::clamp(v / 32767.0, -1.0, 1.0); }
+double normalised_axis(Sint16 v) {
+    return std::clamp(v / 32767.0, -1.0, 1.0);
+}
 
 std::optional<MouseButton> to_mouse_button(Uint8 b) {
     switch (b) {
-    case SDL_BUTTON_LEFT: return MouseButton::Left;
-    case SDL_BUTTON_MIDDLE: return MouseButton::Middle;
-    case SDL_BUTTON_RIGHT: return MouseButton::Right;
-    default: return std::nullopt;
+    case SDL_BUTTON_LEFT:
+        return MouseButton::Left;
+    case SDL_BUTTON_MIDDLE:
+        return MouseButton::Middle;
+    case SDL_BUTTON_RIGHT:
+        return MouseButton::Right;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -109,12 +158,15 @@ bool without_display() {
 }
 
 SDL_Renderer* create_renderer(SDL_Window* window) {
-    const Uint32 accelerated = SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE;
+    const Uint32 accelerated =
+        SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE;
     const Uint32 software = SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE;
     std::vector<Uint32> wanted{accelerated, software};
-    if (without_display()) wanted = {software};
+    if (without_display())
+        wanted = {software};
     for (Uint32 flags : wanted) {
-        if (SDL_Renderer* r = SDL_CreateRenderer(window, -1, flags)) return r;
+        if (SDL_Renderer* r = SDL_CreateRenderer(window, -1, flags))
+            return r;
         log::warning(std::string("renderer: ") + SDL_GetError());
     }
     return nullptr;
@@ -128,9 +180,11 @@ std::unique_ptr<SdlApp> SdlApp::create(const std::string& title, const Clock& cl
         return nullptr;
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    if (without_display()) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          DEFAULT_WIDTH, DEFAULT_HEIGHT, SDL_WINDOW_RESIZABLE);
+    if (without_display())
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_Window* window =
+        SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         DEFAULT_WIDTH, DEFAULT_HEIGHT, SDL_WINDOW_RESIZABLE);
     if (!window) {
         log::error(std::string("SDL_CreateWindow: ") + SDL_GetError());
         SDL_Quit();
@@ -160,7 +214,8 @@ SdlApp::SdlApp(const Clock& clock, SDL_Window* window, SDL_Renderer* renderer)
 
 SdlApp::~SdlApp() {
     _canvas.reset();
-    for (auto& [id, pad] : _pads) SDL_GameControllerClose(pad);
+    for (auto& [id, pad] : _pads)
+        SDL_GameControllerClose(pad);
     _audio.reset();
     SDL_DestroyRenderer(_renderer);
     SDL_DestroyWindow(_window);
@@ -187,8 +242,12 @@ Vec2 SdlApp::window_size() const {
     return {double(w), double(h)};
 }
 
-void SdlApp::start_text_input() { SDL_StartTextInput(); }
-void SdlApp::stop_text_input() { SDL_StopTextInput(); }
+void SdlApp::start_text_input() {
+    SDL_StartTextInput();
+}
+void SdlApp::stop_text_input() {
+    SDL_StopTextInput();
+}
 
 std::string SdlApp::clipboard_text() const {
     char* text = SDL_GetClipboardText();
@@ -197,7 +256,9 @@ std::string SdlApp::clipboard_text() const {
     return out;
 }
 
-void SdlApp::set_clipboard_text(const std::string& text) { SDL_SetClipboardText(text.c_str()); }
+void SdlApp::set_clipboard_text(const std::string& text) {
+    SDL_SetClipboardText(text.c_str());
+}
 
 void SdlApp::request_quit(int exit_code) {
     _quit_requested = true;
@@ -205,23 +266,31 @@ void SdlApp::request_quit(int exit_code) {
 }
 
 int SdlApp::_finger_index(int64_t finger_id, bool pressed) {
-    if (auto it = _fingers.find(finger_id); it != _fingers.end()) return it->second;
-    if (!pressed) return -1; // a drag or release of a finger pressed before we looked
+    if (auto it = _fingers.find(finger_id); it != _fingers.end())
+        return it->second;
+    if (!pressed)
+        return -1; // a drag or release of a finger pressed before we looked
     // The lowest free index, so a lone finger is always touch 0.
     int index = 0;
     for (bool taken = true; taken; ++index) {
-        taken = std::any_of(_fingers.begin(), _fingers.end(), [index](const auto& f) { return f.second == index; });
-        if (!taken) break;
+        taken = std::any_of(_fingers.begin(), _fingers.end(),
+                            [index](const auto& f) { return f.second == index; });
+        if (!taken)
+            break;
     }
     _fingers[finger_id] = index;
     return index;
 }
 
-void SdlApp::_release_finger(int64_t finger_id) { _fingers.erase(finger_id); }
+void SdlApp::_release_finger(int64_t finger_id) {
+    _fingers.erase(finger_id);
+}
 
 std::vector<InputEvent> SdlApp::translate(const SDL_Event& e) {
     switch (e.type) {
-    case SDL_QUIT: request_quit(0); return {};
+    case SDL_QUIT:
+        request_quit(0);
+        return {};
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
         InputEvent k = InputEvent::key_press(to_key(e.key.keysym.sym), e.type == SDL_KEYDOWN,
@@ -229,11 +298,13 @@ std::vector<InputEvent> SdlApp::translate(const SDL_Event& e) {
         k.echo = e.key.repeat != 0;
         return {k};
     }
-    case SDL_TEXTINPUT: return {InputEvent::text_typed(e.text.text)};
+    case SDL_TEXTINPUT:
+        return {InputEvent::text_typed(e.text.text)};
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
         const auto b = to_mouse_button(e.button.button);
-        if (!b) return {};
+        if (!b)
+            return {};
         return {InputEvent::mouse_button_at({double(e.button.x), double(e.button.y)}, *b,
                                             e.type == SDL_MOUSEBUTTONDOWN)};
     }
@@ -244,7 +315,8 @@ std::vector<InputEvent> SdlApp::translate(const SDL_Event& e) {
         const double flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0 : 1.0;
         int x = 0, y = 0;
         SDL_GetMouseState(&x, &y);
-        return {InputEvent::mouse_wheel({double(x), double(y)}, {e.wheel.x * flip, e.wheel.y * flip})};
+        return {
+            InputEvent::mouse_wheel({double(x), double(y)}, {e.wheel.x * flip, e.wheel.y * flip})};
     }
     case SDL_FINGERDOWN:
     case SDL_FINGERUP:
@@ -254,8 +326,10 @@ std::vector<InputEvent> SdlApp::translate(const SDL_Event& e) {
         const Vec2 pos{e.tfinger.x * size.x, e.tfinger.y * size.y};
         const Vec2 rel{e.tfinger.dx * size.x, e.tfinger.dy * size.y};
         const int finger = _finger_index(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
-        if (finger < 0) return {};
-        if (e.type == SDL_FINGERUP) _release_finger(e.tfinger.fingerId);
+        if (finger < 0)
+            return {};
+        if (e.type == SDL_FINGERUP)
+            _release_finger(e.tfinger.fingerId);
         const InputType type = e.type == SDL_FINGERDOWN ? InputType::TouchPress
                                : e.type == SDL_FINGERUP ? InputType::TouchRelease
                                                         : InputType::TouchDrag;
@@ -273,13 +347,15 @@ std::vector<InputEvent> SdlApp::translate(const SDL_Event& e) {
             return {};
         }
         _pads[id] = pad;
-        log::info(std::string("game controller connected: ") + (SDL_GameControllerName(pad) ? SDL_GameControllerName(pad) : "unnamed"));
+        log::info(std::string("game controller connected: ") +
+                  (SDL_GameControllerName(pad) ? SDL_GameControllerName(pad) : "unnamed"));
         return {InputEvent::pad_connection(id, true)};
     }
     case SDL_CONTROLLERDEVICEREMOVED: {
         const int id = e.cdevice.which; // an instance id here
         auto it = _pads.find(id);
-        if (it == _pads.end()) return {};
+        if (it == _pads.end())
+            return {};
         SDL_GameControllerClose(it->second);
         _pads.erase(it);
         return {InputEvent::pad_connection(id, false)};
@@ -287,15 +363,19 @@ std::vector<InputEvent> SdlApp::translate(const SDL_Event& e) {
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP: {
         const auto b = to_pad_button(e.cbutton.button);
-        if (!b || !_pads.count(e.cbutton.which)) return {};
-        return {InputEvent::pad_button_event(e.cbutton.which, *b, e.type == SDL_CONTROLLERBUTTONDOWN)};
+        if (!b || !_pads.count(e.cbutton.which))
+            return {};
+        return {
+            InputEvent::pad_button_event(e.cbutton.which, *b, e.type == SDL_CONTROLLERBUTTONDOWN)};
     }
     case SDL_CONTROLLERAXISMOTION: {
         const auto a = to_pad_axis(e.caxis.axis);
-        if (!a || !_pads.count(e.caxis.which)) return {};
+        if (!a || !_pads.count(e.caxis.which))
+            return {};
         return {InputEvent::pad_axis_event(e.caxis.which, *a, normalised_axis(e.caxis.value))};
     }
-    default: return {};
+    default:
+        return {};
     }
 }
 
@@ -303,10 +383,13 @@ bool SdlApp::_save_screenshot(const std::string& path) const {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(_renderer, &w, &h);
     SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-    if (!shot) return false;
-    bool ok = SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch) == 0;
+    if (!shot)
+        return false;
+    bool ok = SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels,
+                                   shot->pitch) == 0;
     ok = ok && IMG_SavePNG(shot, path.c_str()) == 0;
-    if (!ok) log::error("screenshot \"" + path + "\" failed: " + SDL_GetError());
+    if (!ok)
+        log::error("screenshot \"" + path + "\" failed: " + SDL_GetError());
     SDL_FreeSurface(shot);
     return ok;
 }
@@ -315,16 +398,20 @@ int SdlApp::run(SceneTree& tree, std::unique_ptr<Node> first_scene, const RunOpt
     using namespace std::chrono;
     _quit_requested = false;
     _exit_code = 0;
-    if (first_scene) tree.set_scene(std::move(first_scene));
+    if (first_scene)
+        tree.set_scene(std::move(first_scene));
 
     const auto frame_period = duration_cast<steady_clock::duration>(duration<double>(FRAME_DT));
     const auto start = steady_clock::now();
     auto last_frame = start;
     auto next_frame = start;
     const auto out_of_time = [&] {
-        return opts.max_seconds > 0.0 && duration<double>(steady_clock::now() - start).count() >= opts.max_seconds;
+        return opts.max_seconds > 0.0 &&
+               duration<double>(steady_clock::now() - start).count() >= opts.max_seconds;
     };
-    for (int64_t n = 0; !_quit_requested && !(opts.max_frames > 0 && n >= opts.max_frames) && !out_of_time(); ++n) {
+    for (int64_t n = 0;
+         !_quit_requested && !(opts.max_frames > 0 && n >= opts.max_frames) && !out_of_time();
+         ++n) {
         const auto now = steady_clock::now();
         const double dt = opts.timing == FrameTiming::RealTime && n > 0
                               ? std::min(duration<double>(now - last_frame).count(), 0.25)
@@ -336,7 +423,8 @@ int SdlApp::run(SceneTree& tree, std::unique_ptr<Node> first_scene, const RunOpt
         before_frame.emit();
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
-            for (InputEvent& e : translate(event)) tree.dispatch_input(e);
+            for (InputEvent& e : translate(event))
+                tree.dispatch_input(e);
         }
         tree.frame(dt);
         _canvas->begin_frame(background);
@@ -344,15 +432,18 @@ int SdlApp::run(SceneTree& tree, std::unique_ptr<Node> first_scene, const RunOpt
         _canvas->end_frame();
         ++_frames_run;
 
-        const bool last = _quit_requested || (opts.max_frames > 0 && n + 1 >= opts.max_frames) || out_of_time();
-        if (last && !opts.screenshot_path.empty() && !_save_screenshot(opts.screenshot_path) && _exit_code == 0)
+        const bool last =
+            _quit_requested || (opts.max_frames > 0 && n + 1 >= opts.max_frames) || out_of_time();
+        if (last && !opts.screenshot_path.empty() && !_save_screenshot(opts.screenshot_path) &&
+            _exit_code == 0)
             _exit_code = 1;
         SDL_RenderPresent(_renderer);
 
         // Without vsync the loop keeps 60 Hz itself.
         if (opts.timing == FrameTiming::RealTime && !_vsync) {
             next_frame += frame_period;
-            if (next_frame < steady_clock::now()) next_frame = steady_clock::now();
+            if (next_frame < steady_clock::now())
+                next_frame = steady_clock::now();
             std::this_thread::sleep_until(next_frame);
         }
     }

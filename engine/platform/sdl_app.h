@@ -34,7 +34,7 @@ class Node;
 class SceneTree;
 
 class SdlApp final : public Platform {
-public:
+  public:
     static constexpr int DEFAULT_WIDTH = 1280;
     static constexpr int DEFAULT_HEIGHT = 720;
 
@@ -49,7 +49,7 @@ public:
     // requested exit code (0 when a limit or the window ended the run).
     int run(SceneTree& tree, std::unique_ptr<Node> first_scene, const RunOptions& opts);
 
-    Signal<> before_frame; // emitted first in every frame
+    Signal<> before_frame;                   // emitted first in every frame
     SdlCanvas& canvas() { return *_canvas; } // the main view: multisample switch
     Color background = Color::black();       // what each frame starts from
     int64_t frames_run() const { return _frames_run; }
@@ -69,7 +69,7 @@ public:
     AudioDevice& audio() override { return *_audio; }
     void request_quit(int exit_code) override;
 
-private:
+  private:
     SdlApp(const Clock& clock, SDL_Window* window, SDL_Renderer* renderer);
     bool _save_screenshot(const std::string& path) const;
     int _finger_index(int64_t finger_id, bool pressed);
@@ -82,7 +82,7 @@ private:
     std::unique_ptr<SdlCanvas> _canvas;
     std::unique_ptr<AudioDevice> _audio;
     std::map<int, _SDL_GameController*> _pads; // by joystick instance id
-    std::map<int64_t, int> _fingers;            // SDL finger id -> our touch index
+    std::map<int64_t, int> _fingers;           // SDL finger id -> our touch index
     FrameRateMeter _fps;
     int64_t _frames_run = 0;
     bool _quit_requested = false;

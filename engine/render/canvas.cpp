@@ -4,7 +4,9 @@
 
 namespace kw {
 
-void Canvas::push_modulate(Color c) { _modulates.push_back(modulate() * c); }
+void Canvas::push_modulate(Color c) {
+    _modulates.push_back(modulate() * c);
+}
 
 void Canvas::pop_modulate() {
     if (_modulates.empty()) {
@@ -14,7 +16,9 @@ void Canvas::pop_modulate() {
     _modulates.pop_back();
 }
 
-Color Canvas::modulate() const { return _modulates.empty() ? Color::white() : _modulates.back(); }
+Color Canvas::modulate() const {
+    return _modulates.empty() ? Color::white() : _modulates.back();
+}
 
 void Canvas::push_clip(Rect screen_rect) {
     _clips.push_back(_clips.empty() ? screen_rect : _clips.back().intersection(screen_rect));
@@ -31,7 +35,8 @@ void Canvas::pop_clip() {
 }
 
 std::optional<Rect> Canvas::clip() const {
-    if (_clips.empty()) return std::nullopt;
+    if (_clips.empty())
+        return std::nullopt;
     return _clips.back();
 }
 

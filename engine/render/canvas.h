@@ -28,7 +28,7 @@ struct Transform2D {
 };
 
 class Canvas {
-public:
+  public:
     virtual ~Canvas() = default;
 
     void set_transform(Transform2D t) { _transform = t; }
@@ -68,11 +68,11 @@ public:
                            Color c) = 0;
     virtual Vec2 viewport_size() const = 0; // screen pixels
 
-protected:
+  protected:
     // Backends that clip in hardware follow the stack here.
     virtual void clip_changed() {}
 
-private:
+  private:
     Transform2D _transform;
     std::vector<Color> _modulates;
     std::vector<Rect> _clips;

@@ -6,11 +6,14 @@ using namespace recorded;
 
 std::vector<std::string> RecordingCanvas::texts() const {
     std::vector<std::string> out;
-    for (const auto& t : of<DrawText>()) out.push_back(t.text);
+    for (const auto& t : of<DrawText>())
+        out.push_back(t.text);
     return out;
 }
 
-void RecordingCanvas::fill_rect(Rect r, Color c, bool aa) { _commands.push_back(FillRect{_state(), r, c, aa}); }
+void RecordingCanvas::fill_rect(Rect r, Color c, bool aa) {
+    _commands.push_back(FillRect{_state(), r, c, aa});
+}
 
 void RecordingCanvas::stroke_rect(Rect r, Color c, double width, bool aa) {
     _commands.push_back(StrokeRect{_state(), r, c, width, aa});
@@ -32,13 +35,15 @@ void RecordingCanvas::draw_line(Vec2 a, Vec2 b, Color c, double width, bool aa) 
     _commands.push_back(DrawLine{_state(), a, b, c, width, aa});
 }
 
-void RecordingCanvas::draw_polyline(const std::vector<Vec2>& points, Color c, double width, bool aa) {
+void RecordingCanvas::draw_polyline(const std::vector<Vec2>& points, Color c, double width,
+                                    bool aa) {
     _commands.push_back(DrawPolyline{_state(), points, c, width, aa});
 }
 
 void RecordingCanvas::draw_arc(Vec2 center, double radius, double start_angle, double end_angle,
                                int point_count, Color c, double width, bool aa) {
-    _commands.push_back(DrawArc{_state(), center, radius, start_angle, end_angle, point_count, c, width, aa});
+    _commands.push_back(
+        DrawArc{_state(), center, radius, start_angle, end_angle, point_count, c, width, aa});
 }
 
 void RecordingCanvas::fill_circle(Vec2 center, double radius, Color c, bool aa) {
@@ -49,7 +54,8 @@ void RecordingCanvas::fill_polygon(const std::vector<Vec2>& points, Color c, boo
     _commands.push_back(FillPolygon{_state(), points, c, aa});
 }
 
-void RecordingCanvas::draw_text(const Font& font, int size, Vec2 baseline_left, std::string_view utf8, Color c) {
+void RecordingCanvas::draw_text(const Font& font, int size, Vec2 baseline_left,
+                                std::string_view utf8, Color c) {
     _commands.push_back(DrawText{_state(), &font, size, baseline_left, std::string(utf8), c});
 }
 

@@ -23,23 +23,30 @@ struct SdlTexture : Texture {
     std::weak_ptr<int> renderer_alive;
 
     ~SdlTexture() override {
-        if (renderer_alive.expired()) return; // the renderer took its textures with it
-        for (SDL_Texture* t : levels) SDL_DestroyTexture(t);
+        if (renderer_alive.expired())
+            return; // the renderer took its textures with it
+        for (SDL_Texture* t : levels)
+            SDL_DestroyTexture(t);
     }
     int width() const override { return w; }
     int height() const override { return h; }
 };
 
-uint8_t to_byte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+uint8_t to_byte(float v) {
+    return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
 
-SDL_Color to_sdl(Color c) { return {to_byte(c.r), to_byte(c.g), to_byte(c.b), to_byte(c.a)}; }
+SDL_Color to_sdl(Color c) {
+    return {to_byte(c.r), to_byte(c.g), to_byte(c.b), to_byte(c.a)};
+}
 
 // Half size with a 2x2 box filter, weighting colour by alpha so transparent texels do not
 // darken the edges of a sprite. Both surfaces are RGBA32.
 SDL_Surface* half_size(SDL_Surface* src) {
     const int w = std::max(1, src->w / 2), h = std::max(1, src->h / 2);
     SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-    if (!dst) return nullptr;
+    if (!dst)
+        return nullptr;
     auto texel = [src](int x, int y) {
         x = std::min(x, src->w - 1);
         y = std::min(y, src->h - 1);
@@ -53,12 +60,14 @@ SDL_Surface* half_size(SDL_Surface* src) {
             for (int dy = 0; dy < 2; ++dy) {
                 for (int dx = 0; dx < 2; ++dx) {
                     const uint8_t* p = texel(2 * x + dx, 2 * y + dy);
-                    for (int k = 0; k < 3; ++k) rgb[k] += p[k] * double(p[3]);
+                    for (int k = 0; k < 3; ++k)
+                        rgb[k] += p[k] * double(p[3]);
                     alpha += p[3];
                 }
             }
             uint8_t* out = row + x * 4;
-            for (int k = 0; k < 3; ++k) out[k] = alpha > 0 ? static_cast<uint8_t>(std::lround(rgb[k] / alpha)) : 0;
+            for (int k = 0; k < 3; ++k)
+                out[k] = alpha > 0 ? static_cast<uint8_t>(std::lround(rgb[k] / alpha)) : 0;
             out[3] = static_cast<uint8_t>(std::lround(alpha / 4));
         }
     }
@@ -96,15 +105,19 @@ size_t SdlCanvas::TextKeyHash::operator()(const TextKey& k) const {
     return h;
 }
 
-SdlCanvas::SdlCanvas(SDL_Renderer* renderer) : _renderer(renderer), _alive(std::make_shared<int>(0)) {
+SdlCanvas::SdlCanvas(SDL_Renderer* renderer)
+    : _renderer(renderer), _alive(std::make_shared<int>(0)) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
-    if (!(IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG)) log::warning(std::string("IMG_Init: ") + IMG_GetError());
+    if (!(IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG))
+        log::warning(std::string("IMG_Init: ") + IMG_GetError());
 }
 
 SdlCanvas::~SdlCanvas() {
-    for (auto& [key, entry] : _texts) SDL_DestroyTexture(entry->texture);
-    if (_target) SDL_DestroyTexture(_target);
+    for (auto& [key, entry] : _texts)
+        SDL_DestroyTexture(entry->texture);
+    if (_target)
+        SDL_DestroyTexture(_target);
 }
 
 void SdlCanvas::set_text_cache_capacity(size_t entries) {
@@ -118,7 +131,8 @@ void SdlCanvas::set_text_cache_capacity(size_t entries) {
 }
 
 Vec2 SdlCanvas::viewport_size() const {
-    if (_frame_multisampled) return {double(_target_w / SUPERSAMPLE), double(_target_h / SUPERSAMPLE)};
+    if (_frame_multisampled)
+        return {double(_target_w / SUPERSAMPLE), double(_target_h / SUPERSAMPLE)};
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(_renderer, &w, &h);
     return {double(w), double(h)};
@@ -132,13 +146,16 @@ void SdlCanvas::begin_frame(Color background) {
     SDL_GetRendererOutputSize(_renderer, &w, &h);
     if (_multisample && w > 0 && h > 0) {
         if (!_target || _target_w != w * SUPERSAMPLE || _target_h != h * SUPERSAMPLE) {
-            if (_target) SDL_DestroyTexture(_target);
+            if (_target)
+                SDL_DestroyTexture(_target);
             _target_w = w * SUPERSAMPLE;
             _target_h = h * SUPERSAMPLE;
-            _target = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                        _target_w, _target_h);
-            if (_target) SDL_SetTextureScaleMode(_target, SDL_ScaleModeLinear);
-            else log::warning(std::string("no supersampling target: ") + SDL_GetError());
+            _target = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888,
+                                        SDL_TEXTUREACCESS_TARGET, _target_w, _target_h);
+            if (_target)
+                SDL_SetTextureScaleMode(_target, SDL_ScaleModeLinear);
+            else
+                log::warning(std::string("no supersampling target: ") + SDL_GetError());
         }
         _frame_multisampled = _target && SDL_SetRenderTarget(_renderer, _target) == 0;
     }
@@ -151,7 +168,8 @@ void SdlCanvas::begin_frame(Color background) {
 
 void SdlCanvas::end_frame() {
     _flush();
-    if (!_frame_multisampled) return;
+    if (!_frame_multisampled)
+        return;
     SDL_SetRenderTarget(_renderer, nullptr);
     SDL_RenderSetClipRect(_renderer, nullptr);
     SDL_SetTextureBlendMode(_target, SDL_BLENDMODE_NONE);
@@ -159,14 +177,19 @@ void SdlCanvas::end_frame() {
     _frame_multisampled = false;
 }
 
-double SdlCanvas::_pixel_scale() const { return _frame_multisampled ? SUPERSAMPLE : 1.0; }
+double SdlCanvas::_pixel_scale() const {
+    return _frame_multisampled ? SUPERSAMPLE : 1.0;
+}
 
-Vec2 SdlCanvas::_to_target(Vec2 world) const { return transform().apply(world) * _pixel_scale(); }
+Vec2 SdlCanvas::_to_target(Vec2 world) const {
+    return transform().apply(world) * _pixel_scale();
+}
 
 std::vector<Vec2> SdlCanvas::_to_target(const std::vector<Vec2>& world) const {
     std::vector<Vec2> out;
     out.reserve(world.size());
-    for (Vec2 p : world) out.push_back(_to_target(p));
+    for (Vec2 p : world)
+        out.push_back(_to_target(p));
     return out;
 }
 
@@ -174,7 +197,9 @@ double SdlCanvas::_to_target_width(double world_width) const {
     return world_width * transform().scale * _pixel_scale();
 }
 
-Color SdlCanvas::_modulated(Color c) const { return c * modulate(); }
+Color SdlCanvas::_modulated(Color c) const {
+    return c * modulate();
+}
 
 void SdlCanvas::_flush() {
     if (_batch.indices.empty()) {
@@ -184,7 +209,9 @@ void SdlCanvas::_flush() {
     std::vector<SDL_Vertex> v;
     v.reserve(_batch.vertices.size());
     for (const Vertex& x : _batch.vertices) {
-        v.push_back({{float(x.position.x), float(x.position.y)}, to_sdl(x.color), {float(x.uv.x), float(x.uv.y)}});
+        v.push_back({{float(x.position.x), float(x.position.y)},
+                     to_sdl(x.color),
+                     {float(x.uv.x), float(x.uv.y)}});
     }
     if (SDL_RenderGeometry(_renderer, nullptr, v.data(), int(v.size()), _batch.indices.data(),
                            int(_batch.indices.size())) != 0) {
@@ -213,18 +240,19 @@ void SdlCanvas::_apply_clip() {
 }
 
 void SdlCanvas::fill_rect(Rect r, Color c, bool aa) {
-    tessellate::rect(_batch, target_rect(transform(), _pixel_scale(), r), _modulated(c), Antialias(aa));
+    tessellate::rect(_batch, target_rect(transform(), _pixel_scale(), r), _modulated(c),
+                     Antialias(aa));
 }
 
 void SdlCanvas::stroke_rect(Rect r, Color c, double width, bool aa) {
     const Rect t = target_rect(transform(), _pixel_scale(), r);
-    tessellate::polyline(_batch, tessellate::rounded_rect_points(t, 0), _to_target_width(width), _modulated(c),
-                         Antialias(aa), true);
+    tessellate::polyline(_batch, tessellate::rounded_rect_points(t, 0), _to_target_width(width),
+                         _modulated(c), Antialias(aa), true);
 }
 
 void SdlCanvas::fill_rounded_rect(Rect r, double radius, Color c, bool aa) {
-    tessellate::rounded_rect(_batch, target_rect(transform(), _pixel_scale(), r), _to_target_width(radius),
-                             _modulated(c), Antialias(aa));
+    tessellate::rounded_rect(_batch, target_rect(transform(), _pixel_scale(), r),
+                             _to_target_width(radius), _modulated(c), Antialias(aa));
 }
 
 void SdlCanvas::stroke_rounded_rect(Rect r, double radius, Color c, double width, bool aa) {
@@ -234,21 +262,24 @@ void SdlCanvas::stroke_rounded_rect(Rect r, double radius, Color c, double width
 }
 
 void SdlCanvas::draw_line(Vec2 a, Vec2 b, Color c, double width, bool aa) {
-    tessellate::line(_batch, _to_target(a), _to_target(b), _to_target_width(width), _modulated(c), Antialias(aa));
+    tessellate::line(_batch, _to_target(a), _to_target(b), _to_target_width(width), _modulated(c),
+                     Antialias(aa));
 }
 
 void SdlCanvas::draw_polyline(const std::vector<Vec2>& points, Color c, double width, bool aa) {
-    tessellate::polyline(_batch, _to_target(points), _to_target_width(width), _modulated(c), Antialias(aa));
+    tessellate::polyline(_batch, _to_target(points), _to_target_width(width), _modulated(c),
+                         Antialias(aa));
 }
 
-void SdlCanvas::draw_arc(Vec2 center, double radius, double start_angle, double end_angle, int point_count,
-                         Color c, double width, bool aa) {
-    tessellate::arc(_batch, _to_target(center), _to_target_width(radius), start_angle, end_angle, point_count,
-                    _to_target_width(width), _modulated(c), Antialias(aa));
+void SdlCanvas::draw_arc(Vec2 center, double radius, double start_angle, double end_angle,
+                         int point_count, Color c, double width, bool aa) {
+    tessellate::arc(_batch, _to_target(center), _to_target_width(radius), start_angle, end_angle,
+                    point_count, _to_target_width(width), _modulated(c), Antialias(aa));
 }
 
 void SdlCanvas::fill_circle(Vec2 center, double radius, Color c, bool aa) {
-    tessellate::disc(_batch, _to_target(center), _to_target_width(radius), _modulated(c), Antialias(aa));
+    tessellate::disc(_batch, _to_target(center), _to_target_width(radius), _modulated(c),
+                     Antialias(aa));
 }
 
 void SdlCanvas::fill_polygon(const std::vector<Vec2>& points, Color c, bool aa) {
@@ -257,19 +288,22 @@ void SdlCanvas::fill_polygon(const std::vector<Vec2>& points, Color c, bool aa) 
 
 void SdlCanvas::draw_texture(const Texture& tex, Rect src, Rect dst, Color mod) {
     const auto* t = dynamic_cast<const SdlTexture*>(&tex);
-    if (!t || t->levels.empty() || src.w <= 0 || src.h <= 0) return;
+    if (!t || t->levels.empty() || src.w <= 0 || src.h <= 0)
+        return;
     _flush();
     const Rect d = target_rect(transform(), _pixel_scale(), dst);
     // Nearest mip level for the minification; the filtering within it stays linear.
     const double shrink = std::min(d.w / src.w, d.h / src.h);
     int level = 0;
-    if (shrink > 0 && shrink < 1) level = std::min(int(std::floor(std::log2(1.0 / shrink))), int(t->levels.size()) - 1);
+    if (shrink > 0 && shrink < 1)
+        level = std::min(int(std::floor(std::log2(1.0 / shrink))), int(t->levels.size()) - 1);
     SDL_Texture* sdl = t->levels[size_t(level)];
     int lw = t->w, lh = t->h;
     SDL_QueryTexture(sdl, nullptr, nullptr, &lw, &lh);
     const double sx = double(lw) / t->w, sy = double(lh) / t->h;
     const SDL_Rect s{int(std::lround(src.x * sx)), int(std::lround(src.y * sy)),
-                     std::max(1, int(std::lround(src.w * sx))), std::max(1, int(std::lround(src.h * sy)))};
+                     std::max(1, int(std::lround(src.w * sx))),
+                     std::max(1, int(std::lround(src.h * sy)))};
     const SDL_FRect f{float(d.x), float(d.y), float(d.w), float(d.h)};
     const SDL_Color c = to_sdl(_modulated(mod));
     SDL_SetTextureColorMod(sdl, c.r, c.g, c.b);
@@ -285,37 +319,47 @@ SDL_Texture* SdlCanvas::_text_texture(const TextKey& key, int& w, int& h) {
         return it->second->texture;
     }
     _TTF_Font* face = key.font->face(key.pixel_size);
-    if (!face) return nullptr;
+    if (!face)
+        return nullptr;
     const SDL_Color fg{uint8_t(key.rgb >> 16), uint8_t(key.rgb >> 8), uint8_t(key.rgb), 255};
     SDL_Surface* surface = TTF_RenderUTF8_Blended(face, key.text.c_str(), fg);
-    if (!surface) return nullptr;
+    if (!surface)
+        return nullptr;
     SDL_Texture* texture = linear_texture(_renderer, surface);
     w = surface->w;
     h = surface->h;
     SDL_FreeSurface(surface);
-    if (!texture) return nullptr;
+    if (!texture)
+        return nullptr;
     _text_lru.push_front(key);
     _texts.emplace(key, std::make_unique<TextEntry>(TextEntry{texture, w, h, _text_lru.begin()}));
     set_text_cache_capacity(_text_capacity); // evicts the least recent beyond the bound
     return texture;
 }
 
-void SdlCanvas::draw_text(const Font& font, int size, Vec2 baseline_left, std::string_view utf8, Color c) {
-    if (utf8.empty() || utf8.find('\0') != std::string_view::npos) return;
+void SdlCanvas::draw_text(const Font& font, int size, Vec2 baseline_left, std::string_view utf8,
+                          Color c) {
+    if (utf8.empty() || utf8.find('\0') != std::string_view::npos)
+        return;
     const int pixel_size = int(std::lround(size * transform().scale * _pixel_scale()));
-    if (pixel_size < 1) return;
+    if (pixel_size < 1)
+        return;
     const Color m = _modulated(c);
-    if (m.a <= 0) return;
+    if (m.a <= 0)
+        return;
     // Colour is part of the key; alpha is applied per draw so fades do not fill the cache.
     const SDL_Color rgb = to_sdl(m);
-    const TextKey key{&font, pixel_size, uint32_t(rgb.r) << 16 | uint32_t(rgb.g) << 8 | rgb.b, std::string(utf8)};
+    const TextKey key{&font, pixel_size, uint32_t(rgb.r) << 16 | uint32_t(rgb.g) << 8 | rgb.b,
+                      std::string(utf8)};
     _flush();
     int w = 0, h = 0;
     SDL_Texture* texture = _text_texture(key, w, h);
-    if (!texture) return;
+    if (!texture)
+        return;
     const Vec2 p = _to_target(baseline_left);
     const double ascent = font.ascent(pixel_size);
-    const SDL_FRect dst{float(std::round(p.x)), float(std::round(p.y - ascent)), float(w), float(h)};
+    const SDL_FRect dst{float(std::round(p.x)), float(std::round(p.y - ascent)), float(w),
+                        float(h)};
     SDL_SetTextureAlphaMod(texture, rgb.a);
     SDL_RenderCopyF(_renderer, texture, nullptr, &dst);
 }
@@ -328,29 +372,37 @@ std::shared_ptr<Texture> SdlCanvas::load(const std::string& path) {
     }
     SDL_Surface* level = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(loaded);
-    if (!level) return nullptr;
+    if (!level)
+        return nullptr;
     auto tex = std::make_shared<SdlTexture>();
     tex->w = level->w;
     tex->h = level->h;
     tex->renderer_alive = _alive;
     while (level) {
         SDL_Texture* t = linear_texture(_renderer, level);
-        if (!t) break;
+        if (!t)
+            break;
         tex->levels.push_back(t);
-        const bool last = (level->w == 1 && level->h == 1) || int(tex->levels.size()) == MAX_MIP_LEVELS;
+        const bool last =
+            (level->w == 1 && level->h == 1) || int(tex->levels.size()) == MAX_MIP_LEVELS;
         SDL_Surface* next = last ? nullptr : half_size(level);
         SDL_FreeSurface(level);
         level = next;
     }
-    if (level) SDL_FreeSurface(level);
-    if (tex->levels.empty()) return nullptr;
+    if (level)
+        SDL_FreeSurface(level);
+    if (tex->levels.empty())
+        return nullptr;
     return tex;
 }
 
 std::shared_ptr<Texture> SdlCanvas::create_streaming(int w, int h) {
-    if (w <= 0 || h <= 0) return nullptr;
-    SDL_Texture* t = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_STREAMING, w, h);
-    if (!t) return nullptr;
+    if (w <= 0 || h <= 0)
+        return nullptr;
+    SDL_Texture* t =
+        SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    if (!t)
+        return nullptr;
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     auto tex = std::make_shared<SdlTexture>();
@@ -363,7 +415,8 @@ std::shared_ptr<Texture> SdlCanvas::create_streaming(int w, int h) {
 
 void SdlCanvas::update_pixels(Texture& t, const uint32_t* rgba) {
     auto* tex = dynamic_cast<SdlTexture*>(&t);
-    if (!tex || tex->levels.empty() || !rgba) return;
+    if (!tex || tex->levels.empty() || !rgba)
+        return;
     // Packed 0xRRGGBBAA words are SDL's RGBA8888 on either byte order.
     SDL_UpdateTexture(tex->levels[0], nullptr, rgba, tex->w * 4);
 }

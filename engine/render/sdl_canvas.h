@@ -28,7 +28,7 @@ struct SDL_Texture;
 namespace kw {
 
 class SdlCanvas : public Canvas, public TextureLoader {
-public:
+  public:
     // The renderer stays owned by the caller and must outlive the canvas.
     explicit SdlCanvas(SDL_Renderer* renderer);
     ~SdlCanvas() override;
@@ -49,16 +49,20 @@ public:
     void fill_rect(Rect r, Color c, bool antialiased = true) override;
     void stroke_rect(Rect r, Color c, double width, bool antialiased = true) override;
     void fill_rounded_rect(Rect r, double radius, Color c, bool antialiased = true) override;
-    void stroke_rounded_rect(Rect r, double radius, Color c, double width, bool antialiased = true) override;
-    void draw_texture(const Texture& tex, Rect src, Rect dst, Color modulate = Color::white()) override;
+    void stroke_rounded_rect(Rect r, double radius, Color c, double width,
+                             bool antialiased = true) override;
+    void draw_texture(const Texture& tex, Rect src, Rect dst,
+                      Color modulate = Color::white()) override;
     void draw_line(Vec2 a, Vec2 b, Color c, double width, bool antialiased = true) override;
-    void draw_polyline(const std::vector<Vec2>& points, Color c, double width, bool antialiased = true) override;
+    void draw_polyline(const std::vector<Vec2>& points, Color c, double width,
+                       bool antialiased = true) override;
     void draw_arc(Vec2 center, double radius, double start_angle, double end_angle, int point_count,
                   Color c, double width, bool antialiased = true) override;
     void fill_circle(Vec2 center, double radius, Color c, bool antialiased = true) override;
     void fill_polygon(const std::vector<Vec2>& points, Color c, bool antialiased = true) override;
     // The size is in world units like everything else: it follows the transform's scale.
-    void draw_text(const Font& font, int size, Vec2 baseline_left, std::string_view utf8, Color c) override;
+    void draw_text(const Font& font, int size, Vec2 baseline_left, std::string_view utf8,
+                   Color c) override;
     Vec2 viewport_size() const override;
 
     // TextureLoader
@@ -66,10 +70,10 @@ public:
     std::shared_ptr<Texture> create_streaming(int w, int h) override;
     void update_pixels(Texture& t, const uint32_t* rgba) override;
 
-protected:
+  protected:
     void clip_changed() override;
 
-private:
+  private:
     struct TextEntry;
     struct TextKey {
         const Font* font;
@@ -78,7 +82,9 @@ private:
         std::string text;
         bool operator==(const TextKey&) const = default;
     };
-    struct TextKeyHash { size_t operator()(const TextKey& k) const; };
+    struct TextKeyHash {
+        size_t operator()(const TextKey& k) const;
+    };
 
     double _pixel_scale() const; // supersampling factor of the frame in progress
     Vec2 _to_target(Vec2 world) const;

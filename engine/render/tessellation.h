@@ -24,7 +24,10 @@ struct Mesh {
     std::vector<Vertex> vertices;
     std::vector<int> indices;
 
-    void clear() { vertices.clear(); indices.clear(); }
+    void clear() {
+        vertices.clear();
+        indices.clear();
+    }
     size_t triangle_count() const { return indices.size() / 3; }
 };
 
@@ -47,7 +50,8 @@ std::vector<Vec2> rounded_rect_points(Rect r, double radius);
 // Filled shapes. The feather straddles the edge: the opaque part ends half a pixel inside,
 // the transparent ring lies half a pixel outside.
 void convex_fill(Mesh& out, const std::vector<Vec2>& points, Color c, Antialias aa);
-void polygon_fill(Mesh& out, const std::vector<Vec2>& points, Color c, Antialias aa); // any simple polygon
+void polygon_fill(Mesh& out, const std::vector<Vec2>& points, Color c,
+                  Antialias aa); // any simple polygon
 void disc(Mesh& out, Vec2 center, double radius, Color c, Antialias aa);
 void rect(Mesh& out, Rect r, Color c, Antialias aa);
 void rounded_rect(Mesh& out, Rect r, double radius, Color c, Antialias aa);

@@ -10,14 +10,14 @@
 namespace kw {
 
 class Texture {
-public:
+  public:
     virtual ~Texture() = default;
     virtual int width() const = 0;  // pixels
     virtual int height() const = 0; // pixels
 };
 
 class TextureLoader {
-public:
+  public:
     virtual ~TextureLoader() = default;
     // Nothing when the file fails to load.
     virtual std::shared_ptr<Texture> load(const std::string& path) = 0;

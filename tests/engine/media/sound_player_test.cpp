@@ -12,7 +12,10 @@ namespace {
 const std::string KICK_WAV = std::string(KW_SOURCE_DIR) + "/assets/sounds/kick.wav";
 
 TEST(SoundPlayer, DecibelsMapToMixerVolume) {
-    struct Case { double db; int volume; };
+    struct Case {
+        double db;
+        int volume;
+    };
     const double inf = std::numeric_limits<double>::infinity();
     for (const Case c : {Case{0, 128}, Case{-6.0206, 64}, Case{-20, 13}, Case{-40, 1}, Case{-80, 0},
                          Case{6, 128}, Case{-inf, 0}, Case{inf, 128}, Case{std::nan(""), 0}}) {
@@ -33,12 +36,15 @@ TEST(SoundPlayer, NullDeviceIsSilentButKeepsSettings) {
 }
 
 // SDL's dummy driver opens the mixer without a sound card.
-void use_dummy_audio() { setenv("SDL_AUDIODRIVER", "dummy", 0); }
+void use_dummy_audio() {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+}
 
 TEST(SoundPlayer, PlaysAndRestartsOnItsOwnChannelAndAMissingFileIsSilent) {
     use_dummy_audio();
     auto device = AudioDevice::open();
-    if (device->is_null()) GTEST_SKIP() << "no audio driver available";
+    if (device->is_null())
+        GTEST_SKIP() << "no audio driver available";
     SoundPlayer kick(*device, KICK_WAV);
     SoundPlayer post(*device, KICK_WAV);
     SoundPlayer missing(*device, "/no/such.wav");

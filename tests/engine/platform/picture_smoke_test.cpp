@@ -14,14 +14,17 @@
 namespace {
 
 int run_game(const std::string& args) {
-    const std::string cmd = std::string("cd '") + KW_SOURCE_DIR + "' && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" +
-                            KW_GAME_BIN + "' " + args + " > /dev/null 2>&1";
+    const std::string cmd = std::string("cd '") + KW_SOURCE_DIR +
+                            "' && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" + KW_GAME_BIN +
+                            "' " + args + " > /dev/null 2>&1";
     const int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 std::string temp_png(const char* name) {
-    return (std::filesystem::temp_directory_path() / (std::string(name) + "-" + std::to_string(getpid()) + ".png")).string();
+    return (std::filesystem::temp_directory_path() /
+            (std::string(name) + "-" + std::to_string(getpid()) + ".png"))
+        .string();
 }
 
 TEST(PictureSmoke, GameSavesAFullWindowFrameWithRealContent) {
@@ -39,8 +42,10 @@ TEST(PictureSmoke, GameSavesAFullWindowFrameWithRealContent) {
     EXPECT_EQ(img->h, 720);
     std::set<uint32_t> colours;
     for (int y = 0; y < img->h; y += 2) {
-        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(img->pixels) + y * img->pitch);
-        for (int x = 0; x < img->w; x += 2) colours.insert(row[x]);
+        const auto* row = reinterpret_cast<const uint32_t*>(
+            static_cast<const uint8_t*>(img->pixels) + y * img->pitch);
+        for (int x = 0; x < img->w; x += 2)
+            colours.insert(row[x]);
     }
     SDL_FreeSurface(img);
     // Shapes, feathered edges, text and a texture give thousands; a blank or flat frame a few.

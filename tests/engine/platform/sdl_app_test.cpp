@@ -11,7 +11,7 @@ namespace {
 
 // One app for the file: SDL is process-wide. No display is needed: the offscreen driver.
 class SdlAppTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -46,14 +46,19 @@ protected:
 SdlApp* SdlAppTest::_app = nullptr;
 
 TEST_F(SdlAppTest, KeysMapThroughTheTableWithModifiersAndRepeats) {
-    struct Case { SDL_Keycode sdl; Key key; };
-    for (const Case c : {Case{SDLK_a, Key::A}, Case{SDLK_z, Key::Z}, Case{SDLK_0, Key::Num0}, Case{SDLK_9, Key::Num9},
-                         Case{SDLK_F1, Key::F1}, Case{SDLK_F12, Key::F12}, Case{SDLK_RETURN, Key::Enter},
-                         Case{SDLK_KP_ENTER, Key::KeypadEnter}, Case{SDLK_SLASH, Key::Slash},
-                         Case{SDLK_RALT, Key::RightAlt}, Case{SDLK_CAPSLOCK, Key::Unknown}}) {
+    struct Case {
+        SDL_Keycode sdl;
+        Key key;
+    };
+    for (const Case c : {Case{SDLK_a, Key::A}, Case{SDLK_z, Key::Z}, Case{SDLK_0, Key::Num0},
+                         Case{SDLK_9, Key::Num9}, Case{SDLK_F1, Key::F1}, Case{SDLK_F12, Key::F12},
+                         Case{SDLK_RETURN, Key::Enter}, Case{SDLK_KP_ENTER, Key::KeypadEnter},
+                         Case{SDLK_SLASH, Key::Slash}, Case{SDLK_RALT, Key::RightAlt},
+                         Case{SDLK_CAPSLOCK, Key::Unknown}}) {
         EXPECT_EQ(only(_app->translate(key(c.sdl, true))).key, c.key) << c.sdl;
     }
-    const InputEvent held = only(_app->translate(key(SDLK_t, true, KMOD_LSHIFT | KMOD_RCTRL, true)));
+    const InputEvent held =
+        only(_app->translate(key(SDLK_t, true, KMOD_LSHIFT | KMOD_RCTRL, true)));
     EXPECT_TRUE(held.pressed);
     EXPECT_TRUE(held.echo);
     EXPECT_EQ(held.modifiers, unsigned(MOD_SHIFT | MOD_CTRL));
@@ -68,8 +73,10 @@ TEST_F(SdlAppTest, TouchBecomesWindowPixelsWithStableFingerIndices) {
     EXPECT_NEAR(first.position.x, size.x * 0.5, 0.01);
     EXPECT_NEAR(first.position.y, size.y * 0.25, 0.01);
     EXPECT_EQ(only(_app->translate(finger(SDL_FINGERDOWN, 77, 0.1f, 0.1f))).finger, 1);
-    EXPECT_EQ(only(_app->translate(finger(SDL_FINGERMOTION, 9001, 0.6f, 0.25f))).type, InputType::TouchDrag);
-    EXPECT_EQ(only(_app->translate(finger(SDL_FINGERUP, 9001, 0.6f, 0.25f))).type, InputType::TouchRelease);
+    EXPECT_EQ(only(_app->translate(finger(SDL_FINGERMOTION, 9001, 0.6f, 0.25f))).type,
+              InputType::TouchDrag);
+    EXPECT_EQ(only(_app->translate(finger(SDL_FINGERUP, 9001, 0.6f, 0.25f))).type,
+              InputType::TouchRelease);
     // The freed index is reused; a finger we never saw pressed is ignored.
     EXPECT_EQ(only(_app->translate(finger(SDL_FINGERDOWN, 5, 0.2f, 0.2f))).finger, 0);
     EXPECT_TRUE(_app->translate(finger(SDL_FINGERMOTION, 12345, 0.2f, 0.2f)).empty());
@@ -84,7 +91,8 @@ TEST_F(SdlAppTest, VirtualPadHotPlugsAndItsAxesAreNormalised) {
     SDL_Event e;
     SDL_PumpEvents();
     while (SDL_PollEvent(&e)) {
-        for (const InputEvent& ie : _app->translate(e)) got.push_back(ie);
+        for (const InputEvent& ie : _app->translate(e))
+            got.push_back(ie);
     }
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].type, InputType::PadConnected);
@@ -94,8 +102,12 @@ TEST_F(SdlAppTest, VirtualPadHotPlugsAndItsAxesAreNormalised) {
     axis.type = SDL_CONTROLLERAXISMOTION;
     axis.caxis.which = id;
     axis.caxis.axis = SDL_CONTROLLER_AXIS_LEFTY;
-    struct Case { Sint16 raw; double value; };
-    for (const Case c : {Case{-32768, -1.0}, Case{32767, 1.0}, Case{0, 0.0}, Case{16384, 16384 / 32767.0}}) {
+    struct Case {
+        Sint16 raw;
+        double value;
+    };
+    for (const Case c :
+         {Case{-32768, -1.0}, Case{32767, 1.0}, Case{0, 0.0}, Case{16384, 16384 / 32767.0}}) {
         axis.caxis.value = c.raw;
         const InputEvent a = only(_app->translate(axis));
         EXPECT_EQ(a.pad_axis, PadAxis::LeftY);
@@ -113,7 +125,8 @@ TEST_F(SdlAppTest, VirtualPadHotPlugsAndItsAxesAreNormalised) {
     got.clear();
     SDL_PumpEvents();
     while (SDL_PollEvent(&e)) {
-        for (const InputEvent& ie : _app->translate(e)) got.push_back(ie);
+        for (const InputEvent& ie : _app->translate(e))
+            got.push_back(ie);
     }
     ASSERT_FALSE(got.empty());
     EXPECT_EQ(got.back().type, InputType::PadDisconnected);

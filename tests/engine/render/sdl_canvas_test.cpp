@@ -16,7 +16,7 @@ const Color FILL{1, 1, 1, 1};
 
 // A software renderer drawing into a surface: no window or display, exact pixels.
 class SdlCanvasTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         _surface = SDL_CreateRGBSurfaceWithFormat(0, 200, 120, 32, SDL_PIXELFORMAT_RGBA32);
         ASSERT_TRUE(_surface);
@@ -37,14 +37,16 @@ protected:
     int partial_pixels() const {
         int n = 0;
         for (int y = 0; y < _surface->h; ++y) {
-            for (int x = 0; x < _surface->w; ++x) n += red_at(x, y) != 0 && red_at(x, y) != 255;
+            for (int x = 0; x < _surface->w; ++x)
+                n += red_at(x, y) != 0 && red_at(x, y) != 255;
         }
         return n;
     }
     int lit_pixels() const {
         int n = 0;
         for (int y = 0; y < _surface->h; ++y) {
-            for (int x = 0; x < _surface->w; ++x) n += red_at(x, y) != 0;
+            for (int x = 0; x < _surface->w; ++x)
+                n += red_at(x, y) != 0;
         }
         return n;
     }
@@ -114,7 +116,8 @@ TEST_F(SdlCanvasTest, TextIsDrawnOnItsBaselineAndTheCacheStaysBounded) {
     int above = 0, below = 0, lit = 0;
     for (int y = 0; y < _surface->h; ++y) {
         for (int x = 0; x < 90; ++x) {
-            if (red_at(x, y) < 128) continue;
+            if (red_at(x, y) < 128)
+                continue;
             ++lit;
             above += y < 60 - font->ascent(24) - 1;
             below += y > 60 + font->descent(24) + 1;
@@ -139,13 +142,16 @@ TEST_F(SdlCanvasTest, LoadsImagesWithTheirSizeAndStreamsPixels) {
     _canvas->begin_frame(BACKGROUND);
     _canvas->draw_texture(*ball, {0, 0, 4, 4}, {20, 20, 40, 40});
     // Minified far below its size: drawn from a small mip level, still the image's colours.
-    _canvas->draw_texture(*grass, {0, 0, double(grass->width()), double(grass->height())}, {100, 20, 8, 8});
+    _canvas->draw_texture(*grass, {0, 0, double(grass->width()), double(grass->height())},
+                          {100, 20, 8, 8});
     _canvas->end_frame();
     EXPECT_EQ(red_at(40, 40), 255);
-    const uint8_t* p = static_cast<const uint8_t*>(_surface->pixels) + 40 * _surface->pitch + 40 * 4;
+    const uint8_t* p =
+        static_cast<const uint8_t*>(_surface->pixels) + 40 * _surface->pitch + 40 * 4;
     EXPECT_EQ(p[1], 0);
     EXPECT_EQ(p[2], 0);
-    const uint8_t* g = static_cast<const uint8_t*>(_surface->pixels) + 24 * _surface->pitch + 104 * 4;
+    const uint8_t* g =
+        static_cast<const uint8_t*>(_surface->pixels) + 24 * _surface->pitch + 104 * 4;
     EXPECT_GT(int(g[0]) + g[1] + g[2], 0);
 }
 

@@ -24,7 +24,8 @@ double triangle_area_sum(const Mesh& m) {
 
 bool indices_valid(const Mesh& m) {
     for (int i : m.indices) {
-        if (i < 0 || i >= int(m.vertices.size())) return false;
+        if (i < 0 || i >= int(m.vertices.size()))
+            return false;
     }
     return m.indices.size() % 3 == 0;
 }
@@ -87,14 +88,18 @@ TEST(Tessellation, FeatherGoesOutwardWhicheverWayThePolygonWinds) {
         Mesh m;
         convex_fill(m, pts, RED, Antialias::On);
         for (const Vertex& v : m.vertices) {
-            const bool inside = v.position.x > 0 && v.position.x < 10 && v.position.y > 0 && v.position.y < 10;
+            const bool inside =
+                v.position.x > 0 && v.position.x < 10 && v.position.y > 0 && v.position.y < 10;
             EXPECT_EQ(inside, v.color.a > 0) << v.position.x << "," << v.position.y;
         }
     }
 }
 
 TEST(Tessellation, ArcHasExactlyThePointCountAskedFor) {
-    struct Case { int point_count; int expected_points; };
+    struct Case {
+        int point_count;
+        int expected_points;
+    };
     for (const Case k : {Case{2, 2}, Case{5, 5}, Case{33, 33}, Case{1, 2}}) {
         const auto pts = arc_points({10, 10}, 30, 0.0, PI / 2, k.point_count);
         ASSERT_EQ(int(pts.size()), k.expected_points);
@@ -128,7 +133,8 @@ TEST(Tessellation, ArcStrokeSpansItsWidthWithTheFeatherOutside) {
     arc(hard, c, 50, 0.0, PI, 17, 6, RED, Antialias::Off);
     arc(soft, c, 50, 0.0, PI, 17, 6, RED, Antialias::On);
     for (size_t i = 0; i < hard.vertices.size(); i += 2) {
-        const double d0 = hard.vertices[i].position.distance_to(c), d1 = hard.vertices[i + 1].position.distance_to(c);
+        const double d0 = hard.vertices[i].position.distance_to(c),
+                     d1 = hard.vertices[i + 1].position.distance_to(c);
         EXPECT_NEAR(std::min(d0, d1), 47, 0.05);
         EXPECT_NEAR(std::max(d0, d1), 53, 0.05);
     }
