@@ -203,7 +203,8 @@ SdlApp::SdlApp(const Clock& clock, SDL_Window* window, SDL_Renderer* renderer)
     : _clock(clock), _window(window), _renderer(renderer) {
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(_renderer, &info) == 0) {
-        _vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+        // The software renderer reports vsync but copies to the window without waiting.
+        _vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) && !(info.flags & SDL_RENDERER_SOFTWARE);
         log::info(std::string("renderer: ") + info.name + (_vsync ? ", vsync" : ", timed frames"));
     }
     _canvas = std::make_unique<SdlCanvas>(_renderer);
@@ -405,13 +406,11 @@ int SdlApp::run(SceneTree& tree, std::unique_ptr<Node> first_scene, const RunOpt
     const auto start = steady_clock::now();
     auto last_frame = start;
     auto next_frame = start;
-    const auto out_of_time = [&] {
-        return opts.max_seconds > 0.0 &&
-               duration<double>(steady_clock::now() - start).count() >= opts.max_seconds;
+    const auto limit_after = [&](int64_t frames) {
+        return run_limit_reached(opts, frames,
+                                 duration<double>(steady_clock::now() - start).count());
     };
-    for (int64_t n = 0;
-         !_quit_requested && !(opts.max_frames > 0 && n >= opts.max_frames) && !out_of_time();
-         ++n) {
+    for (int64_t n = 0; !_quit_requested && !limit_after(n); ++n) {
         const auto now = steady_clock::now();
         const double dt = opts.timing == FrameTiming::RealTime && n > 0
                               ? std::min(duration<double>(now - last_frame).count(), 0.25)
@@ -432,8 +431,7 @@ int SdlApp::run(SceneTree& tree, std::unique_ptr<Node> first_scene, const RunOpt
         _canvas->end_frame();
         ++_frames_run;
 
-        const bool last =
-            _quit_requested || (opts.max_frames > 0 && n + 1 >= opts.max_frames) || out_of_time();
+        const bool last = _quit_requested || limit_after(n + 1);
         if (last && !opts.screenshot_path.empty() && !_save_screenshot(opts.screenshot_path) &&
             _exit_code == 0)
             _exit_code = 1;

@@ -1,5 +1,9 @@
 #include "engine/platform/sdl_app.h"
 
+#include "engine/core/node.h"
+#include "engine/core/scene_tree.h"
+#include "engine/render/canvas.h"
+
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -132,6 +136,45 @@ TEST_F(SdlAppTest, VirtualPadHotPlugsAndItsAxesAreNormalised) {
     EXPECT_EQ(got.back().type, InputType::PadDisconnected);
     EXPECT_EQ(got.back().device, id);
     EXPECT_TRUE(_app->translate(button).empty()); // a pad that left says nothing more
+}
+
+// Counts what the loop hands it and quits from inside a frame when told to.
+class ProbeScene : public Node {
+  public:
+    int updates = 0, draws = 0, keys = 0;
+    int quit_at_update = -1;
+    void update(double) override {
+        if (++updates == quit_at_update)
+            tree()->platform().request_quit(3);
+    }
+    void draw(Canvas& canvas) override {
+        ++draws;
+        canvas.fill_rect({0, 0, 50, 50}, Color::white());
+    }
+    void unhandled_input(InputEvent& e) override { keys += e.type == InputType::Key && e.pressed; }
+};
+
+TEST_F(SdlAppTest, RunDeliversEventsAndFramesAndStopsAtLimitsOrQuit) {
+    SceneTree tree(*_app);
+    auto probe = std::make_unique<ProbeScene>();
+    ProbeScene* p = probe.get();
+    int before = 0;
+    Connection c = _app->before_frame.connect([&] { ++before; });
+    SDL_Event k = key(SDLK_SPACE, true);
+    SDL_PushEvent(&k);
+    RunOptions opts;
+    opts.max_frames = 4;
+    opts.timing = FrameTiming::AsFastAsPossible;
+    EXPECT_EQ(_app->run(tree, std::move(probe), opts), 0);
+    EXPECT_EQ(p->updates, 4);
+    EXPECT_EQ(p->draws, 4);
+    EXPECT_EQ(before, 4);
+    EXPECT_EQ(p->keys, 1);
+
+    p->quit_at_update = 6; // two frames into the next run
+    opts.max_frames = 100;
+    EXPECT_EQ(_app->run(tree, nullptr, opts), 3);
+    EXPECT_EQ(p->updates, 6);
 }
 
 TEST_F(SdlAppTest, FactsComeFromSdl) {
