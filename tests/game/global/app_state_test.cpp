@@ -87,6 +87,20 @@ TEST_F(AppStateRelay, CreateJoinAndDataBothWays) {
     EXPECT_EQ((*a->last("data"))["payload"]["kind"], "input");
 }
 
+TEST_F(AppStateRelay, QueuedDataFollowsTheJoinAConnectedHandlerSends) {
+    b->app.join_room("", "Home");
+    ASSERT_TRUE(run_frames({b.get()}, [&] { return b->count("room-created") == 1; }));
+    // The relay drops data from a peer outside the room, so b only gets it when the
+    // handler's join went out ahead of the queued message.
+    Peer late(test_config(relay_url(*_relay)));
+    late.app.send_to(b->app.my_id, Json{{"kind", "queued"}});
+    auto on_open = late.app.connected.connect([&] { late.app.join_room(b->app.room_id); });
+    late.app.connect_to_server();
+    ASSERT_TRUE(run_frames({&late, b.get()}, [&] { return b->count("data") == 1; }));
+    EXPECT_EQ((*b->last("data"))["payload"]["kind"], "queued");
+    EXPECT_EQ(read_string(*b->last("data"), "sender", ""), late.app.my_id);
+}
+
 TEST_F(AppStateRelay, HostLeavingNotifiesBeforeTheMessage) {
     meet();
     a->app.leave_room();
