@@ -22,7 +22,7 @@ class Ball3D {
   public:
     static constexpr double BALL_ROTATION_SCALE = 0.55;
     static constexpr double CONTAINER_SIZE = 22.0; // world pixels: the ball and its shadow
-    static constexpr int TEXTURE_SIZE = 64;        // pixels of the rendered square
+    static constexpr int TEXTURE_SIZE = 48;        // pixels of the rendered square
 
     // What one frame's placing and turning reads.
     struct Frame {

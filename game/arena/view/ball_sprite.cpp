@@ -24,7 +24,6 @@ constexpr Vec3 VIEW_DIR{0.0, -1.0, 0.0};                       // towards the vi
 constexpr double AMBIENT = 0.34;
 constexpr double DIFFUSE = 0.70;
 constexpr double SPECULAR = 0.45;
-constexpr double SHININESS = 36.0;
 constexpr double SHADOW_ALPHA = 0.32;
 
 double smoothstep(double e0, double e1, double x) {
@@ -36,8 +35,14 @@ Rgb mix(const Rgb& a, const Rgb& b, double t) {
     return {a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t, a[2] + (b[2] - a[2]) * t};
 }
 
+// The specular falloff, x to the power 36 without pow(): it runs for every pixel.
+double highlight(double x) {
+    const double x2 = x * x, x4 = x2 * x2, x8 = x4 * x4, x16 = x8 * x8;
+    return x16 * x16 * x4;
+}
+
 uint8_t to_byte(double v) {
-    return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0));
+    return static_cast<uint8_t>(std::clamp(v, 0.0, 1.0) * 255.0 + 0.5);
 }
 
 uint32_t pack(const Rgb& c, double alpha) {
@@ -91,15 +96,26 @@ Vec3 Orientation3D::apply_inverse(Vec3 p) const {
             m[2] * p.x + m[5] * p.y + m[8] * p.z};
 }
 
-std::array<double, 3> ball_surface_color(Vec3 d, double soft) {
+BallPattern::BallPattern(double edge_softness) {
+    // Edges in the cosine of the angle from the nearest axis, so no pixel needs acos().
+    const auto edge = [edge_softness](double angle) {
+        return std::array<double, 2>{std::cos(angle + edge_softness),
+                                     std::cos(angle - edge_softness)};
+    };
+    _patch = edge(PATCH_ANGLE);
+    _ring_inner = edge(RING_INNER);
+    _ring_outer = edge(RING_OUTER);
+}
+
+std::array<double, 3> BallPattern::color_at(Vec3 d) const {
     const double nearest = std::max({std::abs(d.x), std::abs(d.y), std::abs(d.z)});
-    const double angle = std::acos(std::clamp(nearest, -1.0, 1.0));
-    Rgb c = BALL_YELLOW;
-    const double ring = smoothstep(RING_INNER - soft, RING_INNER + soft, angle) *
-                        (1.0 - smoothstep(RING_OUTER - soft, RING_OUTER + soft, angle));
-    c = mix(c, RING_WHITE, ring);
-    c = mix(c, PATCH_NAVY, 1.0 - smoothstep(PATCH_ANGLE - soft, PATCH_ANGLE + soft, angle));
-    return c;
+    // Each step is 1 inside its angle (towards the axis) and 0 outside.
+    const auto inside = [nearest](const std::array<double, 2>& e) {
+        return smoothstep(e[0], e[1], nearest);
+    };
+    const double ring = (1.0 - inside(_ring_inner)) * inside(_ring_outer);
+    Rgb c = mix(BALL_YELLOW, RING_WHITE, ring);
+    return mix(c, PATCH_NAVY, inside(_patch));
 }
 
 void render_ball_sprite(const Orientation3D& orientation, int size, double r,
@@ -112,7 +128,8 @@ void render_ball_sprite(const Orientation3D& orientation, int size, double r,
     const double center = out.size * 0.5;
     const Vec3 shadow_offset{0.16 * r, 0.0, 0.20 * r};
     const Vec3 half_way = (LIGHT_DIR + VIEW_DIR).normalized();
-    const double soft = 1.0 / r;
+    const BallPattern pattern(1.0 / r);
+    const auto m = orientation.matrix(); // applied transposed: parent -> own frame
 
     for (int j = 0; j < out.size; ++j) {
         for (int i = 0; i < out.size; ++i) {
@@ -131,9 +148,12 @@ void render_ball_sprite(const Orientation3D& orientation, int size, double r,
                 const double u = dx / r, w = dy / r;
                 const double d2 = std::min(u * u + w * w, 1.0);
                 const Vec3 normal{u, -std::sqrt(1.0 - d2), w};
-                const Rgb base = ball_surface_color(orientation.apply_inverse(normal), soft);
+                const Vec3 local{m[0] * normal.x + m[3] * normal.y + m[6] * normal.z,
+                                 m[1] * normal.x + m[4] * normal.y + m[7] * normal.z,
+                                 m[2] * normal.x + m[5] * normal.y + m[8] * normal.z};
+                const Rgb base = pattern.color_at(local);
                 const double diffuse = std::max(0.0, normal.dot(LIGHT_DIR));
-                const double spec = std::pow(std::max(0.0, normal.dot(half_way)), SHININESS);
+                const double spec = highlight(std::max(0.0, normal.dot(half_way)));
                 for (int k = 0; k < 3; ++k) {
                     lit[k] = base[k] * (AMBIENT + DIFFUSE * diffuse) + SPECULAR * spec;
                 }

@@ -58,8 +58,16 @@ struct BallSpriteImage {
 void render_ball_sprite(const Orientation3D& orientation, int size, double sphere_radius,
                         BallSpriteImage& out);
 
-// The ball's own surface colour (before lighting) at a unit direction in its own frame;
-// `edge_softness` widens the pattern's edges (radians) so a small sprite does not flicker.
-std::array<double, 3> ball_surface_color(Vec3 local_dir, double edge_softness);
+// The ball's own surface (before lighting): yellow with six navy patches about its axes, each
+// framed by a thin light ring. `edge_softness` widens the edges (radians) so that a small
+// sprite does not flicker as the ball turns.
+class BallPattern {
+  public:
+    explicit BallPattern(double edge_softness);
+    std::array<double, 3> color_at(Vec3 local_dir) const; // unit direction in the ball's frame
+
+  private:
+    std::array<double, 2> _patch, _ring_inner, _ring_outer;
+};
 
 } // namespace kw
