@@ -99,7 +99,7 @@ struct SdlCanvas::TextEntry {
 size_t SdlCanvas::TextKeyHash::operator()(const TextKey& k) const {
     size_t h = std::hash<std::string>()(k.text);
     auto mix = [&h](size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
-    mix(std::hash<const void*>()(k.font));
+    mix(std::hash<std::string>()(k.font_path));
     mix(static_cast<size_t>(k.pixel_size));
     mix(k.rgb);
     return h;
@@ -311,14 +311,14 @@ void SdlCanvas::draw_texture(const Texture& tex, Rect src, Rect dst, Color mod) 
     SDL_RenderCopyF(_renderer, sdl, &s, &f);
 }
 
-SDL_Texture* SdlCanvas::_text_texture(const TextKey& key, int& w, int& h) {
+SDL_Texture* SdlCanvas::_text_texture(const Font& font, const TextKey& key, int& w, int& h) {
     if (auto it = _texts.find(key); it != _texts.end()) {
         _text_lru.splice(_text_lru.begin(), _text_lru, it->second->lru);
         w = it->second->w;
         h = it->second->h;
         return it->second->texture;
     }
-    _TTF_Font* face = key.font->face(key.pixel_size);
+    _TTF_Font* face = font.face(key.pixel_size);
     if (!face)
         return nullptr;
     const SDL_Color fg{uint8_t(key.rgb >> 16), uint8_t(key.rgb >> 8), uint8_t(key.rgb), 255};
@@ -349,11 +349,11 @@ void SdlCanvas::draw_text(const Font& font, int size, Vec2 baseline_left, std::s
         return;
     // Colour is part of the key; alpha is applied per draw so fades do not fill the cache.
     const SDL_Color rgb = to_sdl(m);
-    const TextKey key{&font, pixel_size, uint32_t(rgb.r) << 16 | uint32_t(rgb.g) << 8 | rgb.b,
+    const TextKey key{font.path(), pixel_size, uint32_t(rgb.r) << 16 | uint32_t(rgb.g) << 8 | rgb.b,
                       std::string(utf8)};
     _flush();
     int w = 0, h = 0;
-    SDL_Texture* texture = _text_texture(key, w, h);
+    SDL_Texture* texture = _text_texture(font, key, w, h);
     if (!texture)
         return;
     const Vec2 p = _to_target(baseline_left);

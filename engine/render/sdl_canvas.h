@@ -76,7 +76,7 @@ class SdlCanvas : public Canvas, public TextureLoader {
   private:
     struct TextEntry;
     struct TextKey {
-        const Font* font;
+        std::string font_path; // the same file is the same face: entries outlive Font objects
         int pixel_size;
         uint32_t rgb;
         std::string text;
@@ -93,7 +93,7 @@ class SdlCanvas : public Canvas, public TextureLoader {
     Color _modulated(Color c) const;
     void _flush();
     void _apply_clip();
-    SDL_Texture* _text_texture(const TextKey& key, int& w, int& h);
+    SDL_Texture* _text_texture(const Font& font, const TextKey& key, int& w, int& h);
 
     SDL_Renderer* _renderer;
     std::shared_ptr<int> _alive; // textures check it so they never outlive the renderer's reach
