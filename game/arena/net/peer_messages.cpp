@@ -224,16 +224,19 @@ Json encode(const StateMessage& m) {
     Json j = with_kind(kind::STATE);
     Json players = Json::array();
     for (const StatePlayer& p : m.players) {
-        players.push_back({{"id", p.id},
-                           {"x", p.pos.x},
-                           {"y", p.pos.y},
-                           {"c", rgb_json(p.color)},
-                           {"team", p.team},
-                           {"name", p.name},
-                           {"label", p.label},
-                           {"kick_pressed", p.kick_pressed},
-                           {"fx", p.facing.x},
-                           {"fy", p.facing.y}});
+        // Member by member: a nested initializer list copies every value twice.
+        Json e = Json::object();
+        e["id"] = p.id;
+        e["x"] = p.pos.x;
+        e["y"] = p.pos.y;
+        e["c"] = rgb_json(p.color);
+        e["team"] = p.team;
+        e["name"] = p.name;
+        e["label"] = p.label;
+        e["kick_pressed"] = p.kick_pressed;
+        e["fx"] = p.facing.x;
+        e["fy"] = p.facing.y;
+        players.push_back(std::move(e));
     }
     j["players"] = std::move(players);
     j["tick"] = m.tick;

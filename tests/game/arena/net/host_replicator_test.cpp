@@ -168,8 +168,9 @@ TEST_F(HostReplicatorTest, ChatIsTrimmedCheckedAndRoutedOnce) {
         hooks.routed.clear();
         data("c", {{"kind", "chat"}, {"text", c.text}});
         ASSERT_EQ(hooks.routed.size(), c.routed ? 1u : 0u) << c.text;
-        if (c.routed)
+        if (c.routed) {
             EXPECT_EQ(hooks.routed[0].text, c.expected);
+        }
     }
 
     hooks.routed.clear();
