@@ -3,18 +3,15 @@
 // The player's preferences as the arena holds them, read from the settings store when the
 // arena starts and whenever the preferences window reports a change.
 
-#include <cstdint>
+#include "game/global/settings_store.h"
+
 #include <functional>
-#include <string>
 #include <string_view>
-#include <variant>
 
 namespace kw {
 
-// A stored setting as the store hands it back; monostate when the key is absent.
-using SettingValue = std::variant<std::monostate, bool, int64_t, double, std::string>;
-
-// The settings store's read: the stored value of `key`, or `fallback` when it is absent.
+// The settings store's read (AppState::load_setting): the value stored under `key`, or
+// `fallback` when it is absent.
 using SettingReader =
     std::function<SettingValue(std::string_view key, const SettingValue& fallback)>;
 
@@ -32,7 +29,7 @@ struct ArenaPreferences {
     bool operator==(const ArenaPreferences&) const = default;
 
     // Reads the seven keys with the fallbacks above. A value of another type converts when it
-    // can (an integer zoom, a float mode); one that cannot (text) counts as absent.
+    // can (an integer zoom, a float mode); one that cannot (text, a pair) counts as absent.
     static ArenaPreferences read(const SettingReader& reader);
 };
 

@@ -53,11 +53,13 @@ TEST(ArenaPreferencesTest, ConvertsOtherTypesAndIgnoresText) {
         {"camera_focus_mode", 1.9},
         {"enable_3d_ball", int64_t{1}},
         {"sfx_volume", std::string("loud")},
+        {"joystick_mode", Vec2{1, 2}},
     }));
     EXPECT_DOUBLE_EQ(p.camera_base_zoom, 2.0);
     EXPECT_EQ(p.camera_focus_mode, 1);
     EXPECT_TRUE(p.enable_3d_ball);
     EXPECT_DOUBLE_EQ(p.sfx_volume, 1.0);
+    EXPECT_EQ(p.joystick_mode, 0);
 }
 
 TEST(ArenaPreferencesTest, VolumeInDecibels) {
