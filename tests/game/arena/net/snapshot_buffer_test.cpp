@@ -196,15 +196,15 @@ TEST(SnapLerp, JumpThresholdGrowsWithTheSpan) {
 }
 
 TEST_F(SnapshotBufferTest, PlayersOutsideTheSnapshotsKeepTheirShownPosition) {
-    match.players.insert("spec", PlayerRecord{});
-    match.players.find("spec")->pos = {5, 5};
-    match._visual_players_pos["spec"] = {1, 1};
+    match.players.insert("watcher", PlayerRecord{});
+    match.players.find("watcher")->pos = {5, 5};
+    match._visual_players_pos["watcher"] = {1, 1};
     match._visual_players_pos["left"] = {2, 2}; // no record any more
     match.players.insert("new", PlayerRecord{});
     match.players.find("new")->pos = {7, 7};
     push_run(10, 14);
     buffer._update_client_interpolation(match, 0.0);
-    EXPECT_EQ(match._visual_players_pos.at("spec"), Vec2(1, 1));
+    EXPECT_EQ(match._visual_players_pos.at("watcher"), Vec2(1, 1));
     EXPECT_EQ(match._visual_players_pos.at("new"), Vec2(7, 7));
     EXPECT_FALSE(match._visual_players_pos.contains("left"));
 }
