@@ -45,6 +45,11 @@ struct TestCertificates {
 
     static const TestCertificates& get() {
         static const TestCertificates certs = make();
+        // Removes the files when the test process ends.
+        static const struct Cleanup {
+            std::string dir;
+            ~Cleanup() { std::filesystem::remove_all(dir); }
+        } cleanup{certs.dir};
         return certs;
     }
 

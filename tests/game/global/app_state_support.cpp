@@ -7,12 +7,29 @@
 
 namespace kw::test {
 
+namespace {
+
+// One directory per test process, removed when it ends.
+struct TempDir {
+    TempDir() {
+        char tmpl[] = "/tmp/kw-appstate-XXXXXX";
+        if (mkdtemp(tmpl))
+            path = tmpl;
+    }
+    ~TempDir() {
+        if (!path.empty())
+            std::filesystem::remove_all(path);
+    }
+    std::string path;
+};
+
+} // namespace
+
 std::string temp_settings_path() {
+    static TempDir dir;
     static int counter = 0;
-    char tmpl[] = "/tmp/kw-appstate-XXXXXX";
-    if (!mkdtemp(tmpl))
-        return "/tmp/kw-appstate-settings.cfg";
-    return std::string(tmpl) + "/settings-" + std::to_string(++counter) + ".cfg";
+    return (dir.path.empty() ? "/tmp" : dir.path) + "/kw-settings-" + std::to_string(++counter) +
+           ".cfg";
 }
 
 AppStateConfig test_config(std::string server_url) {

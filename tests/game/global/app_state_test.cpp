@@ -373,6 +373,28 @@ TEST(AppStateOffline, FailedStartIsLoggedAndSendsCollect) {
     EXPECT_EQ(p.app.outbox_size(), 1u);
 }
 
+TEST(AppStateOffline, SettingsGoThroughTheFileWithTheirKinds) {
+    AppState app(test_config("ws://127.0.0.1:1/"));
+    EXPECT_EQ(app.load_player_name(), "");
+    app.save_player_name("Ana");
+    app.save_player_label("7");
+    app.save_setting("joystick_mode", 2); // an int literal is stored as an integer
+    app.save_setting("sfx_volume", 0.5f); // a float as a float
+    app.save_setting("camera_shake_enabled", false);
+    app.save_setting("touch_joy_pos", Vec2{0.3, 0.6});
+    // A second object on the same file sees every value: there is no cache.
+    AppStateConfig same = test_config("ws://127.0.0.1:1/");
+    same.settings_path = app.SETTINGS_PATH;
+    const AppState other(same);
+    EXPECT_EQ(other.load_player_name(), "Ana");
+    EXPECT_EQ(other.load_player_label(), "7");
+    EXPECT_EQ(other.load_setting("joystick_mode"), SettingValue(int64_t{2}));
+    EXPECT_EQ(other.load_setting("sfx_volume"), SettingValue(0.5));
+    EXPECT_EQ(other.load_setting("camera_shake_enabled", true), SettingValue(false));
+    EXPECT_EQ(other.load_setting("touch_joy_pos"), SettingValue(Vec2{0.3, 0.6}));
+    EXPECT_EQ(other.load_setting("touch_kick_pos", Vec2{0.4, 0.5}), SettingValue(Vec2{0.4, 0.5}));
+}
+
 TEST(RelayUrl, CommandLineThenEnvironmentThenEmbedded) {
     EXPECT_EQ(configured_relay_url("wss://a/", "wss://b/"), "wss://a/");
     EXPECT_EQ(configured_relay_url("", "wss://b/"), "wss://b/");
