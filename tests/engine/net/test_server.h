@@ -144,6 +144,8 @@ class TestServer {
     int connections() const { return _connections; }
     // Drops the current WebSocket connection without a close frame.
     void drop_connection() { _drop = true; }
+    // Starts the closing handshake from the server's side (code 1000).
+    void close_connection() { _close = true; }
 
   private:
     struct Conn {
@@ -323,7 +325,14 @@ class TestServer {
                             accept_key(head) + "\r\n\r\n"))
             return;
         _drop = false;
+        _close = false;
+        bool close_sent = false;
         while (!_stop && !_drop) {
+            if (_close && !close_sent) {
+                if (!conn.write_all(frame(0x8, std::string("\x03\xe8", 2))))
+                    return;
+                close_sent = true;
+            }
             std::deque<std::string> out;
             {
                 std::lock_guard lock(_mutex);
@@ -338,7 +347,8 @@ class TestServer {
             std::string payload;
             while (take_frame(conn, opcode, payload)) {
                 if (opcode == 0x8) {
-                    conn.write_all(frame(0x8, payload.substr(0, 2)));
+                    if (!close_sent)
+                        conn.write_all(frame(0x8, payload.substr(0, 2)));
                     return;
                 }
                 if (opcode == 0x1) {
@@ -356,6 +366,7 @@ class TestServer {
     std::thread _thread;
     std::atomic<bool> _stop{false};
     std::atomic<bool> _drop{false};
+    std::atomic<bool> _close{false};
     std::atomic<int> _requests{0};
     std::atomic<int> _connections{0};
     mutable std::mutex _mutex;

@@ -92,15 +92,24 @@ TEST_P(WebSocketLink, ExchangesTextFramesInOrderAndClosesCleanly) {
 }
 
 TEST_P(WebSocketLink, ServerThatGoesAwayClosesTheLink) {
-    TestServer server(TestServer::Mode::WebSocket, tls());
-    WebSocketClient client(options());
-    ASSERT_TRUE(client.connect(server.url(scheme())));
-    ASSERT_TRUE(poll_until([&] { client.poll(); }, [&] { return client.is_open(); }));
-    server.drop_connection();
-    ASSERT_TRUE(
-        poll_until([&] { client.poll(); }, [&] { return client.state() == State::Closed; }));
-    EXPECT_FALSE(client.last_error().empty());
-    EXPECT_FALSE(client.send_text("gone"));
+    for (const bool clean : {false, true}) {
+        SCOPED_TRACE(clean ? "close frame" : "dropped");
+        TestServer server(TestServer::Mode::WebSocket, tls());
+        WebSocketClient client(options());
+        ASSERT_TRUE(client.connect(server.url(scheme())));
+        ASSERT_TRUE(poll_until([&] { client.poll(); }, [&] { return client.is_open(); }));
+        if (clean)
+            server.close_connection();
+        else
+            server.drop_connection();
+        ASSERT_TRUE(
+            poll_until([&] { client.poll(); }, [&] { return client.state() == State::Closed; }));
+        if (clean)
+            EXPECT_EQ(client.last_error(), "closed by the server");
+        else
+            EXPECT_FALSE(client.last_error().empty());
+        EXPECT_FALSE(client.send_text("gone"));
+    }
 }
 
 TEST_P(WebSocketLink, MessageOverTheLimitClosesTheLink) {
@@ -137,6 +146,17 @@ TEST(WebSocketClient, RefusesAServerCertificateFromAnUntrustedCa) {
         EXPECT_NE(client.last_error().find("TLS handshake failed"), std::string::npos)
             << client.last_error();
     }
+}
+
+TEST(WebSocketClient, VerifiesTheNameGivenInTheUrl) {
+    TestServer server(TestServer::Mode::WebSocket, true);
+    WebSocketClient::Options o;
+    o.extra_ca_file = TestCertificates::get().ca_file;
+    WebSocketClient client(o);
+    ASSERT_TRUE(client.connect("wss://localhost:" + std::to_string(server.port()) + "/"));
+    ASSERT_TRUE(
+        poll_until([&] { client.poll(); }, [&] { return client.state() != State::Connecting; }));
+    EXPECT_EQ(client.state(), State::Open) << client.last_error();
 }
 
 TEST(WebSocketClient, FailuresBeforeOpeningEndClosed) {
