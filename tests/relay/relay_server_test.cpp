@@ -392,3 +392,24 @@ TEST(EmbeddedRelayTest, ReportsATakenPortAndStopsCleanly) {
 
 } // namespace
 } // namespace kw::test
+
+namespace kw::test {
+namespace {
+
+TEST_F(RelayFixture, PingsKeepAnsweringPeersAndSilentOnesAreClosed) {
+    relay::RelayConfig config;
+    config.ping_interval_ms = 50;
+    config.idle_timeout_ms = 300;
+    start_relay(config);
+    auto answering = connect(), silent = connect();
+    // Only a client that reads answers pings; "answering" sends nothing else for 900 ms.
+    const auto until = std::chrono::steady_clock::now() + 900ms;
+    while (std::chrono::steady_clock::now() < until)
+        answering.client->read(20ms);
+    EXPECT_TRUE(silent.client->wait_closed(2s).has_value());
+    answering.client->send_json({{"type", "ping"}});
+    EXPECT_TRUE(answering.client->read_type("pong"));
+}
+
+} // namespace
+} // namespace kw::test
