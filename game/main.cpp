@@ -1,16 +1,22 @@
 // The game's entry: the command line, the choice of app (a window, or headless for hosts,
-// bots and tests) and the first scene.
+// bots and tests), the app state and the first scene.
 
 #include "engine/core/log.h"
 #include "engine/core/scene_tree.h"
 #include "engine/platform/headless_app.h"
 #include "engine/platform/sdl_app.h"
+#include "game/direct_start.h"
+#include "game/global/app_state.h"
 #include "game/launch_options.h"
 #include "game/placeholder_scene.h"
+#include "game/ui_gallery.h"
 
+#include <iostream>
 #include <memory>
 
 namespace {
+
+constexpr const char* FALLBACK_PLAYER_NAME = "Player";
 
 kw::RunOptions run_options(const kw::LaunchOptions& o) {
     kw::RunOptions run;
@@ -20,10 +26,40 @@ kw::RunOptions run_options(const kw::LaunchOptions& o) {
     return run;
 }
 
+// The saved name and label, unless the command line gives this run its own.
+void take_player_identity(kw::AppState& state, const kw::LaunchOptions& o) {
+    if (std::string saved = state.load_player_name(); !saved.empty())
+        state.player_name = saved;
+    if (std::string saved = state.load_player_label(); !saved.empty())
+        state.player_label = saved;
+    if (o.name)
+        state.player_name = *o.name;
+    if (o.label)
+        state.player_label = *o.label;
+}
+
 template <class App>
 int run_game(App& app, const kw::LaunchOptions& options) {
+    // The app state outlives every screen: the tree (and the scene in it) goes first.
+    kw::AppState state(kw::AppStateConfig::from(options));
+    take_player_identity(state, options);
     kw::SceneTree tree(app);
-    return app.run(tree, std::make_unique<kw::PlaceholderScene>(), run_options(options));
+    kw::Connection state_first = app.before_frame.connect([&state] { state.update(); });
+
+    if (options.ui_gallery)
+        return app.run(tree, std::make_unique<kw::UiGallery>(), run_options(options));
+    const std::optional<kw::DirectStartRequest> direct = kw::DirectStartRequest::from(options);
+    if (!direct)
+        return app.run(tree, std::make_unique<kw::PlaceholderScene>(), run_options(options));
+
+    // Nobody to pick a name in a lobby: a dedicated host or bot without one gets a plain one.
+    if (state.player_name.empty())
+        state.player_name = FALLBACK_PLAYER_NAME;
+    auto first = std::make_unique<kw::DirectStartScene>(
+        state, *direct, kw::direct_arena_options(options, app, std::cerr), std::cout, std::cerr);
+    const int code = app.run(tree, std::move(first), run_options(options));
+    kw::finish_direct_start(state);
+    return code;
 }
 
 } // namespace

@@ -1,0 +1,290 @@
+#include "game/arena/arena.h"
+
+#include "engine/core/clock.h"
+#include "engine/core/input_map.h"
+#include "engine/core/log.h"
+#include "engine/core/platform.h"
+#include "engine/core/scene_tree.h"
+#include "game/arena/match/room_settings.h"
+#include "game/arena/net/peer_messages.h"
+#include "game/global/app_state.h"
+#include "game/lobby/lobby_placeholder.h"
+
+namespace kw {
+
+namespace {
+
+std::string describe_chat_line(const ChatLine& line) {
+    return "[Chat] " + line.name + ": " + line.text;
+}
+
+} // namespace
+
+void add_play_actions(InputMap& input_map) {
+    struct Binding {
+        const char* action;
+        std::vector<Key> keys;
+        std::vector<PadButton> buttons;
+    };
+    const Binding bindings[] = {
+        {"move_up", {Key::W, Key::Up}, {PadButton::DpadUp}},
+        {"move_down", {Key::S, Key::Down}, {PadButton::DpadDown}},
+        {"move_left", {Key::A, Key::Left}, {PadButton::DpadLeft}},
+        {"move_right", {Key::D, Key::Right}, {PadButton::DpadRight}},
+        {"kick", {Key::Space, Key::X}, {PadButton::A}},
+    };
+    for (const Binding& b : bindings) {
+        if (!input_map.has_action(b.action))
+            input_map.add_action(b.action, b.keys, b.buttons);
+    }
+}
+
+Arena::Arena(AppState& app, ArenaOptions options)
+    : Node("Arena"), _app(app), _options(std::move(options)), _match({}, this),
+      _protocol(_match, *this), _chat(_match, *this, *this) {
+    if (_options.bot)
+        _bot = std::make_unique<BotAi>();
+}
+
+Arena::~Arena() = default;
+
+void Arena::ready() {
+    _start();
+}
+
+void Arena::exit_tree() {
+    _app_connections.clear();
+}
+
+// Start-up. The main view's multisampling and texture filtering, the preferences, the
+// assets, the 3D sub-view, the window host and its windows, the HUD and the touch controls
+// plug in at their steps; while a component is absent its step is skipped.
+void Arena::_start() {
+    if (_started)
+        return;
+    _started = true;
+    _sync_identity();
+
+    _match._load_teams_data(_options.teams_path);
+    _match._auto_assign = false;
+    _match._self_assign = false;
+    // Field size and limits from the room, with their fallbacks; the field is built and the
+    // ball put on the centre spot.
+    _match.apply_room_settings(read_room_settings(_app.room_metadata));
+
+    if (tree()) {
+        add_play_actions(tree()->input_map());
+        _sampler = std::make_unique<LocalInputSampler>(tree()->input_map());
+        _sampler->set_override(_bot.get());
+    }
+
+    _app_connections += _app.message_received.connect([this](const Json& m) { _on_message(m); });
+    _app_connections += _app.connected.connect([this] { _on_connected(); });
+    _app_connections += _app.disconnected.connect([this] { _on_disconnected(); });
+    _app_connections += _app.host_disconnected.connect([this] { _on_host_disconnected(); });
+    _app.connect_to_server();
+
+    if (_match.identity.is_host) {
+        if (!_match.identity.my_id.empty() && !_match.players.contains(_match.identity.my_id))
+            _match._add_player(_match.identity.my_id);
+    } else {
+        _protocol.client()._send_hello();
+    }
+
+    _match._reset_ball_and_realign();
+    set_self_assign(false);
+
+    for (const std::string& line : _options.commands)
+        _chat._on_chat_message_submitted(line);
+}
+
+void Arena::_sync_identity() {
+    LocalIdentity& me = _match.identity;
+    me.my_id = _app.my_id;
+    me.is_host = _app.is_host;
+    me.player_name = _app.player_name;
+    me.player_label = _app.player_label;
+}
+
+// Per frame: local input first, then the host's step or the client's sending and
+// interpolation, the end timer, and the camera, HUD, 3D ball and redraw once they exist.
+void Arena::update(double dt) {
+    if (_leaving)
+        return;
+    _sync_identity();
+    if (_bot)
+        _bot->think(_match);
+    if (_sampler)
+        _sampler->_read_local_input(_match, _window_visible());
+    const LocalInput input = _sampler ? _sampler->sample() : LocalInput{};
+
+    if (_match.identity.is_host) {
+        _match._host_frame(dt, input);
+    } else {
+        if (_sampler)
+            _sampler->send_client_input(dt, _match, *this);
+        _protocol.snapshots()._update_client_interpolation(_match, dt);
+    }
+    _match._update_match_end_timer(dt);
+    _auto_start_if_ready();
+    _write_state_dump(dt);
+}
+
+void Arena::_auto_start_if_ready() {
+    if (_options.auto_start <= 0 || !_match.identity.is_host || !_match.match_stopped)
+        return;
+    int on_sides = 0;
+    for (const auto& [id, record] : _match.players)
+        on_sides += _is_spectator(record) ? 0 : 1;
+    if (on_sides >= _options.auto_start)
+        _match._start_match();
+}
+
+// ---- relay messages and link ----
+
+void Arena::_on_message(const Json& data) {
+    if (_leaving)
+        return;
+    _sync_identity();
+    _count_traffic(data);
+    _protocol.on_relay_message(data);
+}
+
+void Arena::_count_traffic(const Json& data) {
+    if (_match.identity.is_host || read_string(data, "type", "") != "data" ||
+        read_string(data, "sender", "") != _app.host_id)
+        return;
+    const std::string k = peer_kind(read_object(data, "payload"));
+    if (k == kind::SNAP)
+        _options.state_dump.count_snap();
+    else if (k == kind::STATE)
+        _options.state_dump.count_state();
+}
+
+void Arena::_on_connected() {
+    _sync_identity();
+    if (!_app.joined_room()) {
+        // The link came back with no room: a fresh one, which this program will host.
+        _app.join_room();
+    } else if (!_match.identity.is_host && !_app.host_id.empty()) {
+        _protocol.client()._send_hello();
+    }
+}
+
+void Arena::_on_host_disconnected() {
+    _return_to_lobby(HOST_CLOSED_REASON);
+}
+
+void Arena::_on_disconnected() {
+    _match.players.clear();
+    _match.player_team.clear();
+    _match._visual_players_pos.clear();
+    _return_to_lobby(CONNECTION_LOST_REASON);
+}
+
+void Arena::_on_leave_requested() {
+    _return_to_lobby("");
+}
+
+void Arena::_return_to_lobby(const std::string& reason) {
+    if (_leaving)
+        return;
+    _leaving = true;
+    _app.last_error = reason;
+    _app.leave_room();
+    if (_options.state_dump.enabled())
+        _options.state_dump.write(summary());
+    if (_options.return_to_lobby) {
+        _options.return_to_lobby(reason);
+    } else if (tree()) {
+        tree()->change_scene(std::make_unique<LobbyPlaceholder>(reason));
+    }
+}
+
+// ---- state dump ----
+
+Json Arena::summary() {
+    ArenaSummaryContext context;
+    context.host_id = _app.host_id;
+    context.last_error = _app.last_error;
+    context.leaving = _leaving;
+    context.ball_drawn = _protocol.render_positions().ball_pos();
+    context.tick = _match.identity.is_host ? _match._sim_tick : _protocol.snapshots().newest_tick();
+    _options.state_dump.take_rates(context);
+    return make_arena_summary(_match, context);
+}
+
+void Arena::_write_state_dump(double dt) {
+    if (_options.state_dump.enabled() && _options.state_dump.advance(dt))
+        _options.state_dump.write(summary());
+}
+
+// ---- ReplicationHooks ----
+
+std::string Arena::host_id() const {
+    return _app.host_id;
+}
+
+void Arena::send_to(const std::string& peer_id, const Json& payload) {
+    _app.send_to(peer_id, payload);
+}
+
+void Arena::chat_line(const ChatLine& line) {
+    log::info(describe_chat_line(line));
+}
+
+void Arena::log_line(std::string_view event, std::string_view name) {
+    const char* what = event == "join" ? " joined." : " left.";
+    log::info("[Chat] " + std::string(name) + what);
+}
+
+void Arena::route_host_chat(const HostChatLine& line) {
+    _chat._host_broadcast_chat(line.sender, line.name, line.text, line.team_only,
+                               line.text_color.value_or(Color::transparent()));
+}
+
+// ---- MatchEvents ----
+
+void Arena::send_snapshot() {
+    _protocol.host()._broadcast_snap();
+    if (_match.players.size() > 1)
+        _options.state_dump.count_snap();
+}
+
+void Arena::send_full_state() {
+    _protocol.host()._broadcast_state();
+    if (_match.players.size() > 1)
+        _options.state_dump.count_state();
+}
+
+void Arena::broadcast_sfx(std::string_view name) {
+    _protocol.host()._broadcast_sfx(name);
+}
+
+void Arena::reset_local_kick() {
+    if (_sampler)
+        _sampler->reset_kick();
+}
+
+void Arena::reset_interpolation(Vec2 ball_pos) {
+    _protocol.snapshots().reset(ball_pos);
+}
+
+// ---- ChatHost ----
+
+void Arena::add_system_line(std::string_view text, Color /*color*/) {
+    log::info("[Chat] " + std::string(text));
+}
+
+void Arena::store_player_label(std::string_view label) {
+    _app.player_label = std::string(label);
+    _app.save_player_label(label);
+}
+
+WallTime Arena::local_time() const {
+    if (tree())
+        return tree()->platform().clock().local_time();
+    return SystemClock::instance().local_time();
+}
+
+} // namespace kw

@@ -1,0 +1,131 @@
+#pragma once
+
+// The arena scene: one visit to a room, from the relay's answer to the return to the lobby.
+//
+// It owns the match data (Match) and the replication (PeerProtocol) for its lifetime, and is
+// the one object that answers both the match's and replication's notifications
+// (ReplicationHooks) and chat's needs (ChatHost). Start-up (`_start`, run from ready()) and
+// the per-frame update follow a fixed order; see arena.cpp.
+//
+// Components of the scene that may be missing (window host, HUD, touch controls, menu
+// buttons, score panel, 3D sub-view, sound players) are reached only through the hooks
+// below, each of which does nothing while its component is absent; the chat window's lines
+// go to the log until the window exists.
+//
+// Needs: AppState (the link, the room, the settings) for the whole visit. Tells: nothing;
+// leaving goes through ArenaOptions::return_to_lobby.
+
+#include "engine/core/node.h"
+#include "engine/core/signal.h"
+#include "game/arena/arena_state_dump.h"
+#include "game/arena/bot/bot_ai.h"
+#include "game/arena/chat/chat_controller.h"
+#include "game/arena/match/match.h"
+#include "game/arena/net/local_input.h"
+#include "game/arena/net/peer_protocol.h"
+#include "game/arena/net/replication_hooks.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kw {
+
+class AppState;
+class InputMap;
+
+struct ArenaOptions {
+    std::vector<std::string> commands; // chat lines submitted once the arena has started
+    int auto_start = 0;                // host: start once this many are on the sides; 0 off
+    bool bot = false;                  // the local player is steered by BotAi
+    std::string teams_path = "data/teams.json";
+    ArenaStateDump state_dump;
+    // Leaving for the lobby with the reason ("" when the player left). Unset: the
+    // placeholder lobby scene replaces the arena.
+    std::function<void(const std::string& reason)> return_to_lobby;
+};
+
+inline constexpr const char* HOST_CLOSED_REASON = "Host closed the room.";
+inline constexpr const char* CONNECTION_LOST_REASON = "Connection lost.";
+
+// Binds the play actions (move_up/down/left/right, kick) unless they already exist.
+void add_play_actions(InputMap& input_map);
+
+class Arena final : public Node, public ReplicationHooks, public ChatHost {
+  public:
+    explicit Arena(AppState& app, ArenaOptions options = {});
+    ~Arena() override;
+
+    void ready() override;
+    void update(double dt) override;
+    void exit_tree() override;
+
+    // Start-up, in order; ready() runs it once.
+    void _start();
+
+    // Relay messages while the arena is shown.
+    void _on_message(const Json& data);
+    // Link notifications and the leave request.
+    void _on_connected();
+    void _on_disconnected();
+    void _on_host_disconnected();
+    void _on_leave_requested();
+    // Once: remember the reason, leave the room, go to the lobby.
+    void _return_to_lobby(const std::string& reason);
+
+    // Window host requests (host only; the match ignores them on a client).
+    void _on_start_stop_requested() { _match._on_start_stop_requested(); }
+    void _on_pause_toggled(bool paused) { _match._on_pause_toggled(paused); }
+    void _on_chat_message_submitted(std::string_view text) {
+        _chat._on_chat_message_submitted(text);
+    }
+
+    Match& match() { return _match; }
+    const Match& match() const { return _match; }
+    PeerProtocol& protocol() { return _protocol; }
+    ChatController& chat() { return _chat; }
+    LocalInputSampler* input_sampler() { return _sampler.get(); }
+    bool is_leaving() const { return _leaving; }
+    // The summary the state dump writes.
+    Json summary();
+
+    // ---- ReplicationHooks ----
+    std::string host_id() const override;
+    void send_to(const std::string& peer_id, const Json& payload) override;
+    void chat_line(const ChatLine& line) override;
+    void log_line(std::string_view event, std::string_view name) override;
+    void route_host_chat(const HostChatLine& line) override;
+
+    // ---- MatchEvents ----
+    void send_snapshot() override;
+    void send_full_state() override;
+    void broadcast_sfx(std::string_view name) override;
+    void reset_local_kick() override;
+    void reset_interpolation(Vec2 ball_pos) override;
+
+    // ---- ChatHost ----
+    void add_system_line(std::string_view text, Color color) override;
+    void store_player_label(std::string_view label) override;
+    WallTime local_time() const override;
+
+  private:
+    void _sync_identity();
+    void _count_traffic(const Json& data);
+    void _auto_start_if_ready();
+    void _write_state_dump(double dt);
+    bool _window_visible() const { return false; } // no window host yet
+
+    AppState& _app;
+    ArenaOptions _options;
+    Match _match;
+    PeerProtocol _protocol;
+    ChatController _chat;
+    std::unique_ptr<LocalInputSampler> _sampler; // needs the tree's input map
+    std::unique_ptr<BotAi> _bot;
+    ConnectionBag _app_connections;
+    bool _started = false;
+    bool _leaving = false;
+};
+
+} // namespace kw

@@ -1,0 +1,92 @@
+#include "game/arena/arena_state_dump.h"
+
+#include "game/arena/match/match.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+namespace kw {
+
+namespace {
+
+Json xy(Vec2 v) {
+    return Json::array({v.x, v.y});
+}
+
+} // namespace
+
+Json make_arena_summary(const Match& match, const ArenaSummaryContext& context) {
+    Json players = Json::array();
+    for (const auto& [id, record] : match.players) {
+        players.push_back(
+            {{"id", id}, {"name", record.name}, {"label", record.label}, {"team", record.team}});
+    }
+    Json score{{"home", match.score.home}, {"away", match.score.away}};
+    Json state{{"stopped", match.match_stopped},
+               {"paused", match.match_paused},
+               {"ended", match.match_ended},
+               {"countdown_active", match._countdown_active},
+               {"countdown_type", static_cast<int>(match._countdown_type)},
+               {"celebration", match._celebration_active},
+               {"match_time", match.match_time},
+               {"score", score},
+               {"field_size", match._field_mode},
+               {"time_limit", match._match_time_limit},
+               {"goal_limit", match._match_goal_limit},
+               {"self_assign", match._self_assign}};
+    return Json{{"my_id", match.identity.my_id},
+                {"is_host", match.identity.is_host},
+                {"host_id", context.host_id},
+                {"leaving", context.leaving},
+                {"last_error", context.last_error},
+                {"players", players},
+                {"ball", xy(match.ball_pos)},
+                {"ball_drawn", xy(context.ball_drawn)},
+                {"tick", context.tick},
+                {"match", state},
+                {"snaps_per_s", context.snaps_per_second},
+                {"states_per_s", context.states_per_second}};
+}
+
+bool write_json_atomically(const std::string& path, const Json& summary) {
+    const std::string temporary = path + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::trunc);
+        if (!out)
+            return false;
+        out << dump_json(summary) << '\n';
+        if (!out)
+            return false;
+    }
+    return std::rename(temporary.c_str(), path.c_str()) == 0;
+}
+
+ArenaStateDump ArenaStateDump::from_environment() {
+    const char* path = std::getenv(STATE_DUMP_ENV);
+    return ArenaStateDump(path ? path : "");
+}
+
+bool ArenaStateDump::advance(double dt) {
+    _since_write += dt;
+    _until_due -= dt;
+    if (_until_due > 0.0)
+        return false;
+    _until_due = STATE_DUMP_INTERVAL;
+    return true;
+}
+
+void ArenaStateDump::take_rates(ArenaSummaryContext& context) {
+    const double span = _since_write > 0.0 ? _since_write : STATE_DUMP_INTERVAL;
+    context.snaps_per_second = static_cast<double>(_snaps) / span;
+    context.states_per_second = static_cast<double>(_states) / span;
+    _snaps = 0;
+    _states = 0;
+    _since_write = 0.0;
+}
+
+bool ArenaStateDump::write(const Json& summary) const {
+    return enabled() && write_json_atomically(_path, summary);
+}
+
+} // namespace kw

@@ -1,0 +1,71 @@
+#pragma once
+
+// A debug window into a running arena for tests and for whoever runs a dedicated host:
+// with the environment variable KICKWIRE_STATE_DUMP=PATH the arena writes a small JSON
+// summary to PATH once a second, and once more when it leaves. The file is replaced
+// atomically (written beside it, then renamed), so a reader never sees half of it.
+//
+// The summary: who this program is in the room, every player (id, name, label, team), the
+// ball (the latest known position and the drawn one), the tick, the match state and
+// settings, and the rates of snapshots and full states received (a client) or sent (the
+// host) per second over the last interval. See docs/dedicated-host.md.
+
+#include "engine/core/json_read.h"
+#include "engine/core/vec2.h"
+
+#include <string>
+#include <string_view>
+
+namespace kw {
+
+class Match;
+
+inline constexpr double STATE_DUMP_INTERVAL = 1.0; // seconds
+inline constexpr const char* STATE_DUMP_ENV = "KICKWIRE_STATE_DUMP";
+
+// What the summary takes from around the match.
+struct ArenaSummaryContext {
+    std::string host_id;
+    std::string last_error;
+    bool leaving = false;
+    Vec2 ball_drawn;
+    long long tick = 0; // the host's tick, or a client's newest snapshot tick
+    double snaps_per_second = 0.0;
+    double states_per_second = 0.0;
+};
+
+Json make_arena_summary(const Match& match, const ArenaSummaryContext& context);
+
+// Writes `summary` to `path` through a temporary file; false when it cannot.
+bool write_json_atomically(const std::string& path, const Json& summary);
+
+// Counts snapshots and full states and keeps the once-a-second rhythm.
+class ArenaStateDump {
+  public:
+    ArenaStateDump() = default; // off
+    // An empty path turns it off.
+    explicit ArenaStateDump(std::string path) : _path(std::move(path)) {}
+    // The path from KICKWIRE_STATE_DUMP; off when unset or empty.
+    static ArenaStateDump from_environment();
+
+    bool enabled() const { return !_path.empty(); }
+    const std::string& path() const { return _path; }
+
+    void count_snap() { ++_snaps; }
+    void count_state() { ++_states; }
+
+    // Adds `dt` seconds; true once per STATE_DUMP_INTERVAL, when a summary is due.
+    bool advance(double dt);
+    // Rates over the time since the previous write; the counters start over.
+    void take_rates(ArenaSummaryContext& context);
+    bool write(const Json& summary) const;
+
+  private:
+    std::string _path;
+    double _since_write = 0.0; // seconds
+    double _until_due = STATE_DUMP_INTERVAL;
+    long long _snaps = 0;
+    long long _states = 0;
+};
+
+} // namespace kw

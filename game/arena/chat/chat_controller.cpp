@@ -1,0 +1,404 @@
+#include "game/arena/chat/chat_controller.h"
+
+#include "game/arena/chat/chat_command.h"
+#include "game/arena/match/match.h"
+#include "game/arena/net/peer_messages.h"
+#include "game/arena/net/replication_hooks.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+
+namespace kw {
+
+namespace {
+
+constexpr std::array<int64_t, 5> TIME_LIMIT_OPTIONS{4, 6, 8, 10, 12}; // minutes
+constexpr int64_t GOAL_LIMIT_MIN = 3;
+constexpr int64_t GOAL_LIMIT_MAX = 10;
+
+constexpr const char* STOPPED_ONLY = "Can only be changed while stopped.";
+constexpr const char* INVALID_SIZE = "Invalid size. Options: mini, small, medium, large.";
+constexpr const char* INVALID_TIME = "Invalid time. Options: 4, 6, 8, 10, 12.";
+constexpr const char* INVALID_GOALS = "Invalid goal limit. Options: 3 to 10.";
+
+std::string in_quotes(std::string_view s) {
+    return "\"" + std::string(s) + "\"";
+}
+
+std::string bool_word(bool v) {
+    return v ? "true" : "false";
+}
+
+std::optional<Color> visible_color(Color c) {
+    if (c.a > 0.0f)
+        return c;
+    return std::nullopt;
+}
+
+int64_t limit_in_minutes(double seconds) {
+    return std::llround(seconds / 60.0);
+}
+
+} // namespace
+
+// ---- submitting and routing ----
+
+void ChatController::_on_chat_message_submitted(std::string_view text) {
+    const std::string_view line = trim_white(text);
+    if (line.empty())
+        return;
+    if (line.front() == '/') {
+        _process_command(line);
+        return;
+    }
+    const LocalIdentity& me = _match.identity;
+    if (me.is_host)
+        _host_broadcast_chat(me.my_id, me.player_name, std::string(line));
+    else
+        _client_send_chat(first_chars(line, MAX_CHAT_CHARS), false, Color::transparent());
+}
+
+void ChatController::_client_send_chat(const std::string& text, bool team_only, Color text_color) {
+    const Color nick = _nick_color_of(_match.identity.my_id);
+    _hooks.chat_line({_match.identity.player_name, text, nick, visible_color(text_color)});
+    const std::string host = _hooks.host_id();
+    if (host.empty())
+        return;
+    ClientChatMessage chat;
+    chat.text = text;
+    chat.team_only = team_only;
+    if (team_only) {
+        chat.nick_color = nick;
+        chat.text_color = text_color;
+    }
+    _hooks.send_to(host, encode(chat));
+}
+
+void ChatController::_host_broadcast_chat(const std::string& sender_id,
+                                          const std::string& sender_name, const std::string& text,
+                                          bool team_only, Color text_color) {
+    const std::string sender_team = _team_of_record(sender_id);
+    HostChatMessage chat;
+    chat.sender = sender_id;
+    chat.name = sender_name;
+    chat.text = text;
+    chat.nick_color = _nick_color_of(sender_id);
+    chat.team_only = team_only;
+    chat.text_color = visible_color(text_color);
+    const Json payload = encode(chat);
+
+    const std::string& my_id = _match.identity.my_id;
+    for (const auto& [id, record] : _match.players) {
+        if (id == my_id || id == sender_id)
+            continue;
+        if (team_only && record.team != sender_team)
+            continue;
+        _hooks.send_to(id, payload);
+    }
+    const bool others_team_line = team_only && sender_id != my_id;
+    if (others_team_line && _team_of_record(my_id) != sender_team)
+        return;
+    _hooks.chat_line({sender_name, text, chat.nick_color, chat.text_color});
+}
+
+// ---- commands ----
+
+void ChatController::_process_command(std::string_view raw) {
+    const std::optional<ChatCommand> command = parse_chat_command(raw);
+    if (!command) {
+        _console_error("Empty command.");
+        return;
+    }
+    const std::string& w = command->word;
+    const std::string_view arg = command->argument;
+    if (w == "label")
+        _cmd_label(arg);
+    else if (w == "t")
+        _cmd_team_message(arg);
+    else if (w == "help")
+        _cmd_help();
+    else if (w == "auto_assign")
+        _cmd_auto_assign(arg);
+    else if (w == "self_assign")
+        _cmd_self_assign(arg);
+    else if (w == "field_size")
+        _cmd_field_size(arg);
+    else if (w == "time_limit")
+        _cmd_time_limit(arg);
+    else if (w == "goal_limit")
+        _cmd_goal_limit(arg);
+    else
+        _console_error("Unknown command: /" + w);
+}
+
+void ChatController::_cmd_label(std::string_view arg) {
+    if (arg.empty()) {
+        _console_error("Usage: /label <text>");
+        return;
+    }
+    const std::string label = first_chars(arg, LABEL_CHARS);
+    LocalIdentity& me = _match.identity;
+    if (PlayerRecord* own = _match.players.find(me.my_id))
+        own->label = label;
+    me.player_label = label;
+    _host.store_player_label(label);
+    if (me.is_host) {
+        _hooks.send_full_state();
+    } else if (const std::string host = _hooks.host_id(); !host.empty()) {
+        _hooks.send_to(host, encode(HelloMessage{me.player_name, label}));
+    }
+    _console_success("Label set to " + in_quotes(label) + ".");
+}
+
+void ChatController::_cmd_team_message(std::string_view arg) {
+    if (arg.empty()) {
+        _console_error("Usage: /t <text>");
+        return;
+    }
+    const std::string text = first_chars(arg, MAX_CHAT_CHARS);
+    const LocalIdentity& me = _match.identity;
+    if (me.is_host)
+        _host_broadcast_chat(me.my_id, me.player_name, text, true, TEAM_MESSAGE_COLOR);
+    else
+        _client_send_chat(text, true, TEAM_MESSAGE_COLOR);
+}
+
+void ChatController::_cmd_help() {
+    std::string text = _console_ts() + " Command list:\n/label <string>\n/t <string>\n/help";
+    if (_match.identity.is_host) {
+        text += "\n/auto_assign <bool>\n/self_assign <bool>\n/field_size <string>"
+                "\n/time_limit <int>\n/goal_limit <int>";
+    }
+    _host.add_system_line(text, COMMAND_ANSWER_COLOR);
+}
+
+void ChatController::_cmd_auto_assign(std::string_view arg) {
+    if (arg.empty()) {
+        _console_error("Usage: /auto_assign <true|false>");
+        return;
+    }
+    const std::optional<bool> value = parse_bool_word(arg);
+    if (!value) {
+        _console_error("Expected true or false.");
+        return;
+    }
+    if (_apply_auto_assign(*value))
+        _console_success("Auto assign set to " + bool_word(*value) + ".");
+}
+
+void ChatController::_cmd_self_assign(std::string_view arg) {
+    if (arg.empty()) {
+        _console_error("Usage: /self_assign <true|false>");
+        return;
+    }
+    const std::optional<bool> value = parse_bool_word(arg);
+    if (!value) {
+        _console_error("Expected true or false.");
+        return;
+    }
+    if (_apply_self_assign(*value))
+        _console_success("Self assign set to " + bool_word(*value) + ".");
+}
+
+void ChatController::_cmd_field_size(std::string_view arg) {
+    if (arg.empty()) {
+        _console_error("Usage: /field_size <mini|small|medium|large>");
+        return;
+    }
+    const std::string mode = ascii_lower(arg);
+    if (!find_field_mode(mode)) {
+        _console_error(INVALID_SIZE);
+        return;
+    }
+    // Before the host check, so that a client learns the size it already has.
+    if (mode == _match._field_mode) {
+        _console_success("Field size already set to " + in_quotes(mode) + ".");
+        return;
+    }
+    if (_apply_field_size(mode))
+        _console_success("Field size set to " + in_quotes(mode) + ".");
+}
+
+void ChatController::_cmd_time_limit(std::string_view arg) {
+    if (arg.empty()) {
+        _console_error("Usage: /time_limit <4|6|8|10|12>");
+        return;
+    }
+    const std::optional<int64_t> minutes = parse_whole_number(arg);
+    if (!minutes) {
+        _console_error(INVALID_TIME);
+        return;
+    }
+    const std::string shown = in_quotes(std::to_string(*minutes) + " min");
+    if (*minutes == limit_in_minutes(_match._match_time_limit)) {
+        _console_success("Time limit already set to " + shown + ".");
+        return;
+    }
+    if (_apply_time_limit(*minutes))
+        _console_success("Time limit set to " + shown + ".");
+}
+
+void ChatController::_cmd_goal_limit(std::string_view arg) {
+    if (arg.empty()) {
+        _console_error("Usage: /goal_limit <3-10>");
+        return;
+    }
+    const std::optional<int64_t> goals = parse_whole_number(arg);
+    if (!goals) {
+        _console_error(INVALID_GOALS);
+        return;
+    }
+    const std::string shown = in_quotes(std::to_string(*goals));
+    if (*goals == _match._match_goal_limit) {
+        _console_success("Goal limit already set to " + shown + ".");
+        return;
+    }
+    if (_apply_goal_limit(*goals))
+        _console_success("Goal limit set to " + shown + ".");
+}
+
+// ---- guarded changes ----
+
+bool ChatController::_refuse_on_client() {
+    if (_match.identity.is_host)
+        return false;
+    _console_error("Host only.");
+    return true;
+}
+
+bool ChatController::_refuse_while_running() {
+    if (_match.match_stopped)
+        return false;
+    _console_error(STOPPED_ONLY);
+    return true;
+}
+
+bool ChatController::_apply_auto_assign(bool new_value) {
+    if (_refuse_on_client())
+        return false;
+    // Only decides where later arrivals go; clients never learn it.
+    _match._auto_assign = new_value;
+    return true;
+}
+
+bool ChatController::_apply_self_assign(bool new_value) {
+    if (_refuse_on_client())
+        return false;
+    _match._self_assign = new_value;
+    _hooks.send_full_state();
+    _hooks.set_self_assign(new_value);
+    return true;
+}
+
+bool ChatController::_apply_field_size(std::string_view new_mode) {
+    if (_refuse_on_client() || _refuse_while_running())
+        return false;
+    if (!find_field_mode(new_mode)) {
+        _console_error(INVALID_SIZE);
+        return false;
+    }
+    if (new_mode == _match._field_mode)
+        return false;
+    _match._field_mode = std::string(new_mode);
+    _match._setup_field();
+    _match._reset_ball_and_realign();
+    _hooks.send_full_state();
+    return true;
+}
+
+bool ChatController::_apply_time_limit(int64_t minutes) {
+    if (_refuse_on_client() || _refuse_while_running())
+        return false;
+    if (std::find(TIME_LIMIT_OPTIONS.begin(), TIME_LIMIT_OPTIONS.end(), minutes) ==
+        TIME_LIMIT_OPTIONS.end()) {
+        _console_error(INVALID_TIME);
+        return false;
+    }
+    const double seconds = static_cast<double>(minutes) * 60.0;
+    if (std::abs(seconds - _match._match_time_limit) < 1e-6)
+        return false;
+    _match._match_time_limit = seconds;
+    _hooks.send_full_state();
+    return true;
+}
+
+bool ChatController::_apply_goal_limit(int64_t goals) {
+    if (_refuse_on_client() || _refuse_while_running())
+        return false;
+    if (goals < GOAL_LIMIT_MIN || goals > GOAL_LIMIT_MAX) {
+        _console_error(INVALID_GOALS);
+        return false;
+    }
+    if (goals == _match._match_goal_limit)
+        return false;
+    _match._match_goal_limit = static_cast<int>(goals);
+    _hooks.send_full_state();
+    return true;
+}
+
+// ---- setup window ----
+
+SetupState ChatController::setup_state() const {
+    return {_match._match_time_limit, _match._match_goal_limit, _match._field_mode,
+            _match._auto_assign, _match._self_assign};
+}
+
+void ChatController::_answer_setup(bool changed) {
+    if (changed)
+        _host.set_setup_state(setup_state());
+}
+
+void ChatController::_on_setup_field_size_requested(std::string_view mode) {
+    _answer_setup(_apply_field_size(mode));
+}
+
+void ChatController::_on_setup_auto_assign_requested(bool value) {
+    _answer_setup(_apply_auto_assign(value));
+}
+
+void ChatController::_on_setup_self_assign_requested(bool value) {
+    _answer_setup(_apply_self_assign(value));
+}
+
+void ChatController::_on_setup_time_limit_requested(int64_t minutes) {
+    _answer_setup(_apply_time_limit(minutes));
+}
+
+void ChatController::_on_setup_goal_limit_requested(int64_t goals) {
+    _answer_setup(_apply_goal_limit(goals));
+}
+
+// ---- answers ----
+
+std::string ChatController::_console_ts() const {
+    const WallTime t = _host.local_time();
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "[%02d:%02d]", t.hour, t.minute);
+    return buffer;
+}
+
+void ChatController::_console_success(std::string_view msg) {
+    _host.add_system_line(_console_ts() + " Success: " + std::string(msg), COMMAND_ANSWER_COLOR);
+}
+
+void ChatController::_console_error(std::string_view msg) {
+    _host.add_system_line(_console_ts() + " ERROR: " + std::string(msg), COMMAND_ANSWER_COLOR);
+}
+
+// ---- colours ----
+
+std::string ChatController::_team_of_record(std::string_view peer_id) const {
+    const PlayerRecord* record = _match.players.find(peer_id);
+    return record ? record->team : std::string();
+}
+
+Color ChatController::_nick_color_of(std::string_view peer_id) const {
+    const std::string team = _team_of_record(peer_id);
+    if (team.empty())
+        return Color::white();
+    return _match._get_team_color(team, 0);
+}
+
+} // namespace kw

@@ -1,0 +1,119 @@
+#pragma once
+
+// The arena's chat logic: every line the local player submits, the host's routing of every
+// chat line (its own and the clients'), the slash commands and the five guarded changes of
+// the match settings, which the setup window shares with the commands.
+//
+// The host is the hub: `_host_broadcast_chat` is the single entry point through which each
+// chat line on the host is relayed (team lines only to the sender's team) and shown. Command
+// answers are shown only locally, as grey system lines that begin with the time.
+//
+// Needs: the match (players, teams, settings), replication's hooks (sending, the full state,
+// the chat window's player and notice lines, the window host's self-assign) and a ChatHost
+// for what only the arena has (system lines, the saved label, the wall clock, the setup
+// window).
+
+#include "engine/core/clock.h"
+#include "engine/core/color.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kw {
+
+class Match;
+class ReplicationHooks;
+
+// Grey of command answers and of the command list.
+inline constexpr Color COMMAND_ANSWER_COLOR{0.6f, 0.6f, 0.6f, 1.0f};
+// Text colour of team lines ("#FF467A").
+inline constexpr Color TEAM_MESSAGE_COLOR{1.0f, 70.0f / 255.0f, 122.0f / 255.0f, 1.0f};
+inline constexpr size_t LABEL_CHARS = 2;
+
+// The five match settings as the setup window shows them.
+struct SetupState {
+    double time_limit = 0.0; // seconds
+    int goal_limit = 0;
+    std::string field_size;
+    bool auto_assign = false;
+    bool self_assign = false;
+    bool operator==(const SetupState&) const = default;
+};
+
+class ChatHost {
+  public:
+    virtual ~ChatHost() = default;
+    // A system line of the local chat window.
+    virtual void add_system_line(std::string_view text, Color color) = 0;
+    // The own label changed: keep it for the run and save it.
+    virtual void store_player_label(std::string_view label) = 0;
+    virtual WallTime local_time() const = 0;
+    // The window host hands the values to its setup window; absent: nothing.
+    virtual void set_setup_state(const SetupState& /*state*/) {}
+};
+
+class ChatController {
+  public:
+    ChatController(Match& match, ReplicationHooks& hooks, ChatHost& host)
+        : _match(match), _hooks(hooks), _host(host) {}
+
+    // A line the local player submitted: a command, or a chat message.
+    void _on_chat_message_submitted(std::string_view text);
+
+    // Host: relays one chat line to its receivers and shows it in the own window.
+    void _host_broadcast_chat(const std::string& sender_id, const std::string& sender_name,
+                              const std::string& text, bool team_only = false,
+                              Color text_color = Color::transparent());
+
+    // One trimmed line that begins with "/".
+    void _process_command(std::string_view raw);
+
+    // Guarded changes; true when the setting changed or was set. Refusals answer with an
+    // error line.
+    bool _apply_auto_assign(bool new_value);
+    bool _apply_self_assign(bool new_value);
+    bool _apply_field_size(std::string_view new_mode);
+    bool _apply_time_limit(int64_t minutes);
+    bool _apply_goal_limit(int64_t goals);
+
+    // The setup window's requests: the same changes, answered with the full setup state.
+    void _on_setup_field_size_requested(std::string_view mode);
+    void _on_setup_auto_assign_requested(bool value);
+    void _on_setup_self_assign_requested(bool value);
+    void _on_setup_time_limit_requested(int64_t minutes);
+    void _on_setup_goal_limit_requested(int64_t goals);
+
+    // "[hh:mm]" of the local time.
+    std::string _console_ts() const;
+    void _console_success(std::string_view msg);
+    void _console_error(std::string_view msg);
+
+    SetupState setup_state() const;
+
+  private:
+    void _cmd_label(std::string_view arg);
+    void _cmd_team_message(std::string_view arg);
+    void _cmd_help();
+    void _cmd_auto_assign(std::string_view arg);
+    void _cmd_self_assign(std::string_view arg);
+    void _cmd_field_size(std::string_view arg);
+    void _cmd_time_limit(std::string_view arg);
+    void _cmd_goal_limit(std::string_view arg);
+
+    // The client's own line: shown at once, then sent to the host.
+    void _client_send_chat(const std::string& text, bool team_only, Color text_color);
+    bool _refuse_on_client();
+    bool _refuse_while_running();
+    void _answer_setup(bool changed);
+
+    // Index 0 of the team's colours; white for a spectator or an id without a record.
+    Color _nick_color_of(std::string_view peer_id) const;
+    std::string _team_of_record(std::string_view peer_id) const;
+
+    Match& _match;
+    ReplicationHooks& _hooks;
+    ChatHost& _host;
+};
+
+} // namespace kw

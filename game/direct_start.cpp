@@ -1,0 +1,129 @@
+#include "game/direct_start.h"
+
+#include "engine/core/platform.h"
+#include "engine/core/scene_tree.h"
+#include "game/global/app_state.h"
+#include "game/launch_options.h"
+
+#include <chrono>
+#include <ostream>
+#include <thread>
+
+namespace kw {
+
+namespace {
+
+constexpr int FINISH_POLLS = 20;
+constexpr auto FINISH_POLL_GAP = std::chrono::milliseconds(5);
+
+void quit(Node& node, int code) {
+    if (SceneTree* tree = node.tree())
+        tree->platform().request_quit(code);
+}
+
+} // namespace
+
+std::optional<DirectStartRequest> DirectStartRequest::from(const LaunchOptions& options) {
+    DirectStartRequest r;
+    if (options.host_room) {
+        r.host = true;
+        r.room_name = *options.host_room;
+        return r;
+    }
+    if (options.join_key.empty())
+        return std::nullopt;
+    r.key = options.join_key;
+    r.password = options.password;
+    return r;
+}
+
+ArenaOptions direct_arena_options(const LaunchOptions& options, Platform& platform,
+                                  std::ostream& err) {
+    ArenaOptions a;
+    a.commands = options.commands;
+    a.auto_start = options.auto_start;
+    a.bot = options.bot;
+    a.state_dump = ArenaStateDump::from_environment();
+    a.return_to_lobby = [&platform, &err](const std::string& reason) {
+        if (reason.empty()) {
+            platform.request_quit(0);
+            return;
+        }
+        err << reason << std::endl;
+        platform.request_quit(1);
+    };
+    return a;
+}
+
+DirectStartScene::DirectStartScene(AppState& app, DirectStartRequest request,
+                                   ArenaOptions arena_options, std::ostream& out, std::ostream& err)
+    : Node("DirectStart"), _app(app), _request(std::move(request)),
+      _arena_options(std::move(arena_options)), _out(out), _err(err) {}
+
+DirectStartScene::~DirectStartScene() = default;
+
+void DirectStartScene::ready() {
+    _connections += _app.message_received.connect([this](const Json& m) { _on_message(m); });
+    _connections += _app.disconnected.connect([this] { _fail(CONNECTION_LOST_REASON); });
+    _app.connect_to_server();
+    if (_request.host) {
+        // As the lobby creates a room; the location is whatever is known by now.
+        const Json metadata{{"password", ""}, {"host_lat", _app.my_lat}, {"host_lon", _app.my_lon}};
+        _app.join_room(AppState::generate_room_id(), _request.room_name, metadata);
+    } else {
+        _app.join_room(_request.key, {}, Json{{"password", _request.password}});
+    }
+}
+
+void DirectStartScene::exit_tree() {
+    _connections.clear();
+}
+
+void DirectStartScene::update(double dt) {
+    if (_done)
+        return;
+    _waited += dt;
+    if (_waited >= DIRECT_START_TIMEOUT)
+        _fail("No answer from the relay at " + _app.SERVER_URL + ".");
+}
+
+void DirectStartScene::_on_message(const Json& message) {
+    if (_done)
+        return;
+    const std::string type = read_string(message, "type", "");
+    if (type == "error") {
+        _fail("Server error: " + read_string(message, "message", "unknown"));
+        return;
+    }
+    if (type != "room-created" && type != "room-joined")
+        return;
+    const std::string key = read_string(message, "key", _app.room_id);
+    // The relay creates a room for an unknown key: a join must not end up hosting it.
+    if (!_request.host && type == "room-created") {
+        _app.leave_room();
+        _fail("No room with the key " + key + ".");
+        return;
+    }
+    _done = true;
+    _out << type << ' ' << key << std::endl;
+    tree()->change_scene(std::make_unique<Arena>(_app, std::move(_arena_options)));
+}
+
+void DirectStartScene::_fail(const std::string& reason) {
+    if (_done)
+        return;
+    _done = true;
+    _err << reason << std::endl;
+    quit(*this, 1);
+}
+
+void finish_direct_start(AppState& app) {
+    if (app.joined_room())
+        app.leave_room();
+    for (int i = 0; i < FINISH_POLLS && app.is_link_open(); ++i) {
+        app.update();
+        std::this_thread::sleep_for(FINISH_POLL_GAP);
+    }
+}
+
+} // namespace kw

@@ -1,0 +1,76 @@
+#pragma once
+
+// The launch that skips splash and lobby: --host [ROOM_NAME] creates a room and enters the
+// arena as its host, --join KEY [--password PW] joins one. Once the relay confirms, the line
+// "room-created KEY" or "room-joined KEY" goes to standard output (flushed), for scripts and
+// tests that start dedicated hosts and bots.
+//
+// Leaving the arena ends the program, since there is no lobby to return to here: exit status
+// 0 after a clean leave (the player left, or --frames/--seconds ran out), non-zero with the
+// reason on standard error when the link was lost, the host vanished, or the relay refused
+// the room.
+
+#include "engine/core/node.h"
+#include "engine/core/signal.h"
+#include "game/arena/arena.h"
+
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+namespace kw {
+
+class AppState;
+class Platform;
+struct LaunchOptions;
+
+inline constexpr double DIRECT_START_TIMEOUT = 10.0; // seconds to wait for the relay's answer
+
+// What a direct start asks for, taken from the command line.
+struct DirectStartRequest {
+    bool host = false;
+    std::string room_name; // --host: "" for the default name
+    std::string key;       // --join
+    std::string password;  // --join
+
+    // Nothing when the command line asks for neither --host nor --join.
+    static std::optional<DirectStartRequest> from(const LaunchOptions& options);
+};
+
+// The arena options of a direct start: commands, auto-start, bot, the state dump, and
+// leaving that ends the program with the status above.
+ArenaOptions direct_arena_options(const LaunchOptions& options, Platform& platform,
+                                  std::ostream& err);
+
+// The first scene of a direct start: asks the relay for the room and opens the arena on its
+// answer.
+class DirectStartScene final : public Node {
+  public:
+    DirectStartScene(AppState& app, DirectStartRequest request, ArenaOptions arena_options,
+                     std::ostream& out, std::ostream& err);
+    ~DirectStartScene() override;
+
+    void ready() override;
+    void update(double dt) override;
+    void exit_tree() override;
+
+    void _on_message(const Json& message);
+
+  private:
+    void _fail(const std::string& reason);
+
+    AppState& _app;
+    DirectStartRequest _request;
+    ArenaOptions _arena_options;
+    std::ostream& _out;
+    std::ostream& _err;
+    ConnectionBag _connections;
+    double _waited = 0.0; // seconds
+    bool _done = false;
+};
+
+// After the frame loop of a direct start: leaves the room when still in one and gives the
+// link a moment to send what waits, so the others learn of the leave at once.
+void finish_direct_start(AppState& app);
+
+} // namespace kw
