@@ -79,26 +79,47 @@ void BoxContainer::layout_children() {
     const double cross = horizontal ? inner.h : inner.w;
     std::vector<double> lengths = _child_lengths(kids, cross);
 
-    double used = _separation * static_cast<double>(kids.size() - 1);
-    double ratio_sum = 0.0;
+    // Expanding children share what the others leave by their stretch ratios, as far as their
+    // minimums allow: one whose share is below its minimum keeps the minimum and drops out.
+    double fixed = _separation * static_cast<double>(kids.size() - 1);
+    std::vector<bool> expands(kids.size());
     for (size_t i = 0; i < kids.size(); ++i) {
-        used += lengths[i];
         const unsigned flags = horizontal ? kids[i]->size_flags_h() : kids[i]->size_flags_v();
-        if (flags & SIZE_EXPAND)
-            ratio_sum += kids[i]->stretch_ratio();
+        expands[i] = (flags & SIZE_EXPAND) != 0 && kids[i]->stretch_ratio() > 0.0;
+        if (!expands[i])
+            fixed += lengths[i];
     }
-    const double extra = std::max(0.0, line - used);
+    bool any_expand = std::find(expands.begin(), expands.end(), true) != expands.end();
     double pos = horizontal ? inner.x : inner.y;
-    if (ratio_sum > 0.0) {
-        for (size_t i = 0; i < kids.size(); ++i) {
-            const unsigned flags = horizontal ? kids[i]->size_flags_h() : kids[i]->size_flags_v();
-            if (flags & SIZE_EXPAND)
-                lengths[i] += extra * kids[i]->stretch_ratio() / ratio_sum;
+    if (any_expand) {
+        for (bool settled = false; !settled;) {
+            settled = true;
+            double pool = line - fixed, ratio_sum = 0.0;
+            for (size_t i = 0; i < kids.size(); ++i)
+                if (expands[i])
+                    ratio_sum += kids[i]->stretch_ratio();
+            for (size_t i = 0; i < kids.size() && ratio_sum > 0.0; ++i) {
+                if (!expands[i])
+                    continue;
+                const double share = pool * kids[i]->stretch_ratio() / ratio_sum;
+                if (share < lengths[i]) {
+                    expands[i] = false;
+                    fixed += lengths[i];
+                    settled = false;
+                    break;
+                }
+            }
+            if (settled)
+                for (size_t i = 0; i < kids.size(); ++i)
+                    if (expands[i])
+                        lengths[i] = pool * kids[i]->stretch_ratio() / ratio_sum;
         }
-    } else if (_align == BoxAlign::Center) {
-        pos += extra * 0.5;
-    } else if (_align == BoxAlign::End) {
-        pos += extra;
+    } else {
+        const double extra = std::max(0.0, line - fixed);
+        if (_align == BoxAlign::Center)
+            pos += extra * 0.5;
+        else if (_align == BoxAlign::End)
+            pos += extra;
     }
 
     for (size_t i = 0; i < kids.size(); ++i) {

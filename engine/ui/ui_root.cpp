@@ -304,22 +304,39 @@ void UiRoot::_route_to_focus(InputEvent& e) {
 }
 
 void UiRoot::_set_hover(Control* c, bool by_mouse, Vec2 pointer) {
-    if (c != _hover) {
-        Control* old = _hover;
-        _hover = c;
-        if (old)
-            old->_set_hovered(false);
-        if (c && _hover == c)
-            c->_set_hovered(true);
+    // The hovered control and the parents it passes the pointer to count as hovered together:
+    // a row whose cells let the pointer through lights up as one button.
+    std::vector<Control*> chain;
+    for (Control* x = c; x; x = x->parent_control()) {
+        if (x->mouse_filter() == MouseFilter::Ignore)
+            continue;
+        chain.push_back(x);
+        if (x->mouse_filter() == MouseFilter::Stop)
+            break;
+    }
+    _hover = c;
+    if (chain != _hover_chain) {
+        // Handlers may free controls; _forget() clears their slots in _notify.
+        _notify = _hover_chain;
+        _hover_chain = chain;
+        for (Control*& old : _notify)
+            if (old && std::find(chain.begin(), chain.end(), old) == chain.end())
+                old->_set_hovered(false);
+        _notify = chain;
+        for (Control*& now : _notify)
+            if (now &&
+                std::find(_hover_chain.begin(), _hover_chain.end(), now) != _hover_chain.end())
+                now->_set_hovered(true);
+        _notify.clear();
     }
     const Control* source = by_mouse ? tooltip_source(_hover) : nullptr;
     _tooltip.hover(source, source ? source->tooltip() : std::string(), pointer);
 }
 
 void UiRoot::_forget(Control* c, bool notify) {
-    for (Control*& slot : _chain)
-        if (slot == c)
-            slot = nullptr;
+    for (std::vector<Control*>* list : {&_chain, &_notify})
+        std::replace(list->begin(), list->end(), c, static_cast<Control*>(nullptr));
+    std::erase(_hover_chain, c);
     std::erase_if(_captures, [c](const auto& kv) { return kv.second == c; });
     if (_hover == c) {
         _hover = nullptr;

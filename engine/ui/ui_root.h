@@ -43,6 +43,8 @@ class UiRoot : public Node {
     // The next (or previous) control in tree order that takes the focus by Tab, wrapping.
     void focus_next(bool backwards = false);
 
+    // The topmost control under the mouse; it and the parents it passes the pointer to are
+    // all is_hovered().
     Control* hovered() const { return _hover; }
     const Tooltip& tooltip() const { return _tooltip; }
 
@@ -88,8 +90,10 @@ class UiRoot : public Node {
 
     Control* _focus = nullptr;
     Control* _hover = nullptr;
-    std::map<int, Control*> _captures; // pointer id (-1 mouse, else finger) -> control
-    std::vector<Control*> _chain;      // controls being delivered to; forgotten ones become null
+    std::map<int, Control*> _captures;  // pointer id (-1 mouse, else finger) -> control
+    std::vector<Control*> _chain;       // controls being delivered to; forgotten ones become null
+    std::vector<Control*> _hover_chain; // the hovered control and the parents it passes to
+    std::vector<Control*> _notify;      // controls being told of a hover change
     Tooltip _tooltip;
     uint64_t _press_count = 0;
     bool _registered = false;

@@ -125,12 +125,15 @@ TEST_F(Drawing, ButtonsShowTheFocusFrameUnlessItIsOff) {
 }
 
 TEST_F(Drawing, ImagesAreFittedByTheirStretchModeAndButtonsPickTheStateImage) {
-    EXPECT_EQ(texture_placement({100, 50}, {0, 0, 200, 200}, StretchMode::KeepAspectCentered).second,
-              Rect(0, 50, 200, 100));
-    const auto [src, dst] = texture_placement({100, 50}, {0, 0, 200, 200}, StretchMode::KeepAspectCovered);
+    EXPECT_EQ(
+        texture_placement({100, 50}, {0, 0, 200, 200}, StretchMode::KeepAspectCentered).second,
+        Rect(0, 50, 200, 100));
+    const auto [src, dst] =
+        texture_placement({100, 50}, {0, 0, 200, 200}, StretchMode::KeepAspectCovered);
     EXPECT_EQ(src, Rect(25, 0, 50, 50));
     EXPECT_EQ(dst, Rect(0, 0, 200, 200));
-    EXPECT_EQ(texture_placement({10, 10}, {0, 0, 30, 30}, StretchMode::KeepCentered).second, Rect(10, 10, 10, 10));
+    EXPECT_EQ(texture_placement({10, 10}, {0, 0, 30, 30}, StretchMode::KeepCentered).second,
+              Rect(10, 10, 10, 10));
 
     auto normal = std::make_shared<FakeTexture>(32, 32);
     auto pressed = std::make_shared<FakeTexture>(32, 32);

@@ -81,9 +81,14 @@ TEST_F(LayoutTest, BoxesPlaceChildrenByMinimumSizeFlagsSeparationAndMargins) {
     auto* three = row->emplace_child<Control>();
     three->set_size_flags(SIZE_EXPAND_FILL, SIZE_FILL);
     three->set_stretch_ratio(3);
+    one->set_custom_minimum_size({60, 0}); // under its share: shares stay by ratio alone
     frame();
     EXPECT_EQ(one->rect(), Rect(0, 0, 100, 20));
     EXPECT_EQ(three->rect(), Rect(100, 0, 300, 20));
+    one->set_custom_minimum_size({250, 0}); // over its share: keeps its minimum, the rest is left
+    frame();
+    EXPECT_EQ(one->rect(), Rect(0, 0, 250, 20));
+    EXPECT_EQ(three->rect(), Rect(250, 0, 150, 20));
 }
 
 TEST_F(LayoutTest, GridSizesColumnsAndRowsByTheirLargestCells) {

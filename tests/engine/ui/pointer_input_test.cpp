@@ -192,6 +192,8 @@ TEST_F(PointerInput, ATooltipShowsAfterResting_OnTheControlOrThePassingChildOfIt
 
     move_to({120, 110}); // over the cell, which passes the pointer on
     EXPECT_EQ(ui->hovered(), cell);
+    EXPECT_TRUE(row->is_hovered()); // the whole row lights up as one button
+    EXPECT_EQ(row->state(), BaseButton::State::Hover);
     frame(delay * 0.8);
     EXPECT_FALSE(ui->tooltip().is_shown());
     frame(delay * 0.3);
