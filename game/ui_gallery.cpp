@@ -51,6 +51,13 @@ VBox* section(Control& parent, const std::string& title, const std::string& name
     return body;
 }
 
+// The section's window takes the column's spare height.
+void fill_column(VBox& body) {
+    if (auto* window = dynamic_cast<Control*>(body.parent()))
+        window->set_size_flags(SIZE_FILL, SIZE_EXPAND_FILL);
+    body.set_size_flags(SIZE_FILL, SIZE_EXPAND_FILL);
+}
+
 Label* caption(Control& parent, const std::string& text) {
     auto* l = parent.emplace_child<Label>(text);
     l->set_font_size(th().size_small);
@@ -205,14 +212,42 @@ void build_fields(VBox& column) {
     red->set_font_color({1.0f, 0.4f, 0.4f, 1});
 }
 
+void build_popup(VBox& column) {
+    VBox* body = section(column, "POPUP", "AlertPanel");
+    fill_column(*body);
+    auto* message = body->emplace_child<RichLabel>("Message");
+    message->set_h_align(HAlign::Center);
+    message->add_span({"Room is full.", th().font_black(), th().size_title, std::nullopt});
+    message->add_span(
+        {"\nTwelve players are already on the pitch. Try another room or make your own.", nullptr,
+         th().size_body - 1, th().text_dim});
+    message->set_size_flags(SIZE_FILL, SIZE_EXPAND_FILL);
+    auto* buttons = body->emplace_child<HBox>("Buttons");
+    buttons->set_alignment(BoxAlign::Center);
+    buttons->set_separation(10);
+    auto* later = buttons->emplace_child<Button>("Create room", "CreateButton");
+    later->set_flat(true);
+    later->set_custom_minimum_size({140, 0});
+    auto* ok = buttons->emplace_child<Button>("OK", "OkButton");
+    ok->set_primary(true);
+    ok->set_custom_minimum_size({140, 0});
+}
+
 void build_chat(VBox& column) {
     VBox* body = section(column, "CHAT", "ChatWindow");
-    body->set_size_flags(SIZE_FILL, SIZE_EXPAND_FILL);
+    fill_column(*body);
     auto* list = body->emplace_child<ScrollList>("Lines");
     list->set_size_flags(SIZE_FILL, SIZE_EXPAND_FILL);
     list->set_custom_minimum_size({0, 150});
     list->set_separation(5);
     list->set_margins({0, 0, 10, 0});
+    notice(*list, "Ada joined", hex("#EDC92C"), HAlign::Center);
+    chat_line(*list, "08:58", "Ada", hex("#7ee081"), "first one here again");
+    notice(*list, "Lin joined", hex("#EDC92C"), HAlign::Center);
+    chat_line(*list, "08:59", "Lin", hex("#ff6fa8"), "hi Ada! same teams as last night?");
+    chat_line(*list, "09:00", "Ada", hex("#7ee081"),
+              "sure, and the loser buys the oranges at half time");
+    notice(*list, "Kai joined", hex("#EDC92C"), HAlign::Center);
     notice(*list, "Mira joined", hex("#EDC92C"), HAlign::Center);
     chat_line(*list, "09:02", "Mira", hex("#5cc8ff"), "evening all, who wants to be in goal?");
     chat_line(
@@ -293,6 +328,7 @@ void build_teams(VBox& column) {
 
 Button* build_rooms(VBox& column) {
     VBox* body = section(column, "ROOMS", "RoomsPanel");
+    fill_column(*body);
     auto* head = body->emplace_child<HBox>("HeaderRow");
     head->set_margins(Margins::symmetric(10, 0));
     head->set_separation(0);
@@ -317,6 +353,7 @@ Button* build_rooms(VBox& column) {
                              {0.6f, 0.9f, 0.6f, 1}, false, "12 km", "3fa2c1");
     room_row(*rows, "Kai's room", "11/12", {1.0f, 0.75f, 0.3f, 1}, true, "340 km", "0b77e2");
     room_row(*rows, "Night owls", "12/12", {1.0f, 0.4f, 0.4f, 1}, false, "2.1k km", "c01d9a");
+    room_row(*rows, "Futsal Friday", "3/12", {0.6f, 0.9f, 0.6f, 1}, false, "8.4k km", "77ab10");
     return first;
 }
 
@@ -405,6 +442,7 @@ void UiGallery::ready() {
     VBox* right = column(1.15);
     build_buttons(*left);
     build_fields(*left);
+    build_popup(*left);
     build_chat(*middle);
     build_labels(*middle);
     build_teams(*right);

@@ -1,21 +1,11 @@
 #include "engine/ui/box_container.h"
 
+#include "engine/ui/layout_math.h"
 #include "engine/ui/theme.h"
 
 #include <algorithm>
 
 namespace kw {
-
-std::pair<double, double> place_in_cell(unsigned flags, double start, double cell, double length) {
-    if (flags & SIZE_FILL)
-        return {start, cell};
-    const double len = std::min(length, cell);
-    if (flags & SIZE_SHRINK_CENTER)
-        return {start + (cell - len) * 0.5, len};
-    if (flags & SIZE_SHRINK_END)
-        return {start + cell - len, len};
-    return {start, len};
-}
 
 BoxContainer::BoxContainer(Axis axis, std::string name)
     : Control(std::move(name)), _axis(axis), _separation(Theme::get().spacing) {
@@ -79,43 +69,18 @@ void BoxContainer::layout_children() {
     const double cross = horizontal ? inner.h : inner.w;
     std::vector<double> lengths = _child_lengths(kids, cross);
 
-    // Expanding children share what the others leave by their stretch ratios, as far as their
-    // minimums allow: one whose share is below its minimum keeps the minimum and drops out.
-    double fixed = _separation * static_cast<double>(kids.size() - 1);
-    std::vector<bool> expands(kids.size());
+    const double gaps = _separation * static_cast<double>(kids.size() - 1);
+    std::vector<double> ratios(kids.size());
     for (size_t i = 0; i < kids.size(); ++i) {
         const unsigned flags = horizontal ? kids[i]->size_flags_h() : kids[i]->size_flags_v();
-        expands[i] = (flags & SIZE_EXPAND) != 0 && kids[i]->stretch_ratio() > 0.0;
-        if (!expands[i])
-            fixed += lengths[i];
+        ratios[i] = (flags & SIZE_EXPAND) ? kids[i]->stretch_ratio() : 0.0;
     }
-    bool any_expand = std::find(expands.begin(), expands.end(), true) != expands.end();
     double pos = horizontal ? inner.x : inner.y;
-    if (any_expand) {
-        for (bool settled = false; !settled;) {
-            settled = true;
-            double pool = line - fixed, ratio_sum = 0.0;
-            for (size_t i = 0; i < kids.size(); ++i)
-                if (expands[i])
-                    ratio_sum += kids[i]->stretch_ratio();
-            for (size_t i = 0; i < kids.size() && ratio_sum > 0.0; ++i) {
-                if (!expands[i])
-                    continue;
-                const double share = pool * kids[i]->stretch_ratio() / ratio_sum;
-                if (share < lengths[i]) {
-                    expands[i] = false;
-                    fixed += lengths[i];
-                    settled = false;
-                    break;
-                }
-            }
-            if (settled)
-                for (size_t i = 0; i < kids.size(); ++i)
-                    if (expands[i])
-                        lengths[i] = pool * kids[i]->stretch_ratio() / ratio_sum;
-        }
-    } else {
-        const double extra = std::max(0.0, line - fixed);
+    if (!share_space(lengths, ratios, line - gaps)) {
+        double used = gaps;
+        for (double l : lengths)
+            used += l;
+        const double extra = std::max(0.0, line - used);
         if (_align == BoxAlign::Center)
             pos += extra * 0.5;
         else if (_align == BoxAlign::End)

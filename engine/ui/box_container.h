@@ -51,8 +51,4 @@ class VBox : public BoxContainer {
     explicit VBox(std::string name = {}) : BoxContainer(Axis::Vertical, std::move(name)) {}
 };
 
-// Places `length` pixels of a child with `flags` in a cell from `start` `cell` pixels long.
-// Returns {position, size}.
-std::pair<double, double> place_in_cell(unsigned flags, double start, double cell, double length);
-
 } // namespace kw

@@ -1,6 +1,6 @@
 #include "engine/ui/grid.h"
 
-#include "engine/ui/box_container.h"
+#include "engine/ui/layout_math.h"
 #include "engine/ui/theme.h"
 
 #include <numeric>
@@ -9,20 +9,21 @@ namespace kw {
 
 namespace {
 
+double gaps(size_t tracks, double gap) {
+    return tracks > 1 ? gap * static_cast<double>(tracks - 1) : 0.0;
+}
+
 double sum_with_gaps(const std::vector<double>& v, double gap) {
     if (v.empty())
         return 0.0;
     return std::accumulate(v.begin(), v.end(), 0.0) + gap * static_cast<double>(v.size() - 1);
 }
 
-// Adds the leftover to the tracks marked to expand, equally.
-void share_extra(std::vector<double>& tracks, const std::vector<bool>& expand, double extra) {
-    const auto n = std::count(expand.begin(), expand.end(), true);
-    if (n == 0 || extra <= 0.0)
-        return;
-    for (size_t i = 0; i < tracks.size(); ++i)
-        if (expand[i])
-            tracks[i] += extra / static_cast<double>(n);
+std::vector<double> unit_ratios(const std::vector<bool>& expand) {
+    std::vector<double> r(expand.size());
+    for (size_t i = 0; i < expand.size(); ++i)
+        r[i] = expand[i] ? 1.0 : 0.0;
+    return r;
 }
 
 } // namespace
@@ -63,8 +64,9 @@ void Grid::layout_children() {
         return;
     Tracks t = _measure(kids);
     const Rect inner = content_rect();
-    share_extra(t.widths, t.expand_cols, inner.w - sum_with_gaps(t.widths, _h_sep));
-    share_extra(t.heights, t.expand_rows, inner.h - sum_with_gaps(t.heights, _v_sep));
+    // Expanding columns (rows) come out equal where their minimums allow.
+    share_space(t.widths, unit_ratios(t.expand_cols), inner.w - gaps(t.widths.size(), _h_sep));
+    share_space(t.heights, unit_ratios(t.expand_rows), inner.h - gaps(t.heights.size(), _v_sep));
     const size_t cols = static_cast<size_t>(_columns);
     double y = inner.y;
     for (size_t r = 0; r < t.heights.size(); ++r) {

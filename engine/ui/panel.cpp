@@ -21,6 +21,14 @@ Vec2 Panel::content_minimum_size() const {
     return {m.x + _style.content_margin.horizontal(), m.y + _style.content_margin.vertical()};
 }
 
+double Panel::height_for_width(double w) const {
+    const Margins& m = _style.content_margin;
+    double h = 0.0;
+    for (const Control* c : child_controls())
+        h = std::max(h, c->minimum_height_at(std::max(0.0, w - m.horizontal())));
+    return std::max(h + m.vertical(), content_minimum_size().y);
+}
+
 ColorRect::ColorRect(std::string name, Color color) : Control(std::move(name)), _color(color) {}
 
 void ColorRect::draw(Canvas& canvas) {

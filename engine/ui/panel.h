@@ -18,6 +18,7 @@ class Panel : public Control {
     void set_style(StyleBox s) { _style = s; }
 
     void draw(Canvas& canvas) override;
+    double height_for_width(double w) const override;
 
   protected:
     Vec2 content_minimum_size() const override;

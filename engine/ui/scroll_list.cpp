@@ -20,6 +20,7 @@ ScrollList::ScrollList(std::string name)
 }
 
 void ScrollList::set_scroll_offset(double px) {
+    _stick_to_bottom = false;
     _scroll = std::clamp(px, 0.0, max_scroll());
     _place_children();
 }
@@ -37,10 +38,8 @@ void ScrollList::layout_children() {
     _content_height = 0.0;
     for (size_t i = 0; i < kids.size(); ++i)
         _content_height += kids[i]->minimum_height_at(inner.w) + (i > 0 ? _separation : 0.0);
-    if (_bottom_pending) {
-        _bottom_pending = false;
+    if (_stick_to_bottom)
         _scroll = max_scroll();
-    }
     _scroll = std::clamp(_scroll, 0.0, max_scroll());
     _place_children();
 }

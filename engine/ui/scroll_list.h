@@ -25,8 +25,9 @@ class ScrollList : public Control {
     double max_scroll() const { return std::max(0.0, _content_height - content_rect().h); }
     double content_height() const { return _content_height; }
     // Scrolls to the bottom at the next layout, when the heights of children added since are
-    // known (still within the current frame).
-    void scroll_to_bottom() { _bottom_pending = true; }
+    // known (still within the current frame), and keeps it there through later changes of
+    // size or content until the player scrolls.
+    void scroll_to_bottom() { _stick_to_bottom = true; }
     bool is_at_bottom() const { return _scroll >= max_scroll() - 0.5; }
     // Pixels per wheel step.
     void set_wheel_step(double px) { _wheel_step = px; }
@@ -46,7 +47,7 @@ class ScrollList : public Control {
     Margins _margins;
     double _scroll = 0.0;
     double _content_height = 0.0;
-    bool _bottom_pending = false;
+    bool _stick_to_bottom = false;
     double _wheel_step = 48.0;
     uint64_t _drag_press = 0; // UiRoot press count when the current drag began
     int _drag_pointer = 0;

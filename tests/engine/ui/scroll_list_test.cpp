@@ -1,5 +1,6 @@
 #include "ui_fixture.h"
 
+#include "engine/ui/box_container.h"
 #include "engine/ui/button.h"
 #include "engine/ui/rich_label.h"
 #include "engine/ui/scroll_list.h"
@@ -60,6 +61,42 @@ TEST_F(ScrollListTest, IsAtItsBottomAfterLinesWereAddedWithinOneFrame) {
     const auto texts = canvas.of<recorded::DrawText>();
     ASSERT_FALSE(texts.empty());
     EXPECT_EQ(texts.back().clip, std::optional<Rect>(list->rect()));
+}
+
+// The list's own height is only known once the wrapped text beside it has been laid out.
+TEST_F(ScrollListTest, StaysAtTheBottomWhileTheLayoutSettlesUntilThePlayerScrolls) {
+    auto* column = add<VBox>();
+    column->set_rect({400, 0, 200, 300});
+    auto* chat = column->emplace_child<ScrollList>("Chat");
+    chat->set_size_flags(SIZE_FILL, SIZE_EXPAND_FILL);
+    auto* notes = column->emplace_child<RichLabel>("Notes");
+    notes->add_text(
+        "a long note under the chat that wraps over several lines in this narrow column");
+    for (int i = 0; i < 12; ++i) {
+        auto* line = chat->emplace_child<RichLabel>();
+        line->add_text("message " + std::to_string(i));
+    }
+    chat->scroll_to_bottom();
+    frame();
+    EXPECT_GT(notes->lines().size(), 2u);
+    EXPECT_GT(chat->max_scroll(), 0.0);
+    EXPECT_TRUE(chat->is_at_bottom());
+
+    // Taller content and a shorter list later keep it at the bottom...
+    auto* late = chat->emplace_child<RichLabel>();
+    late->add_text("late");
+    notes->add_text(" and grows by another sentence or two, so the list above gets shorter");
+    frame();
+    EXPECT_TRUE(chat->is_at_bottom());
+    EXPECT_DOUBLE_EQ(late->rect().bottom(), chat->rect().bottom());
+
+    // ...until the player scrolls away from it.
+    send(InputEvent::mouse_wheel(chat->rect().center(), {0, 1}));
+    const double offset = chat->scroll_offset();
+    chat->emplace_child<RichLabel>()->add_text("later still");
+    frame();
+    EXPECT_EQ(chat->scroll_offset(), offset);
+    EXPECT_FALSE(chat->is_at_bottom());
 }
 
 TEST_F(ScrollListTest, WheelAndDragScrollWithinTheirLimits) {
