@@ -11,7 +11,14 @@ cmake --build build/test -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
-ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 300
+# The fuzzer runs first so that CTest's summary is the last thing printed.
 if [ -x tests/fuzz/run.sh ]; then
-    tests/fuzz/run.sh
+    echo "Fuzzing the relay's message handling (log: build/fuzz.log)"
+    if ! tests/fuzz/run.sh > build/fuzz.log 2>&1; then
+        tail -n 60 build/fuzz.log
+        echo "The fuzzer found a crash: see build/fuzz.log" >&2
+        exit 1
+    fi
+    grep -E '^(Done|stat::number_of_executed_units)' build/fuzz.log || true
 fi
+ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 300
