@@ -209,13 +209,21 @@ Json Arena::summary() {
     context.last_error = _app.last_error;
     context.leaving = _leaving;
     context.ball_drawn = _protocol.render_positions().ball_pos();
-    context.tick = _match.identity.is_host ? _match._sim_tick : _protocol.snapshots().newest_tick();
+    context.tick = _current_tick();
+    context.ball_track = &_options.state_dump.ball_track();
     _options.state_dump.take_rates(context);
     return make_arena_summary(_match, context);
 }
 
+long long Arena::_current_tick() const {
+    return _match.identity.is_host ? _match._sim_tick : _protocol.snapshots().newest_tick();
+}
+
 void Arena::_write_state_dump(double dt) {
-    if (_options.state_dump.enabled() && _options.state_dump.advance(dt))
+    if (!_options.state_dump.enabled())
+        return;
+    _options.state_dump.note_ball(_current_tick(), _match.ball_pos);
+    if (_options.state_dump.advance(dt))
         _options.state_dump.write(summary());
 }
 

@@ -114,6 +114,7 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost {
     void _count_traffic(const Json& data);
     void _auto_start_if_ready();
     void _write_state_dump(double dt);
+    long long _current_tick() const;
     bool _window_visible() const { return false; } // no window host yet
 
     AppState& _app;

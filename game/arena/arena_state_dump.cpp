@@ -35,6 +35,11 @@ Json make_arena_summary(const Match& match, const ArenaSummaryContext& context) 
                {"time_limit", match._match_time_limit},
                {"goal_limit", match._match_goal_limit},
                {"self_assign", match._self_assign}};
+    Json track = Json::array();
+    if (context.ball_track) {
+        for (const BallTrackPoint& point : *context.ball_track)
+            track.push_back(Json::array({point.tick, point.pos.x, point.pos.y}));
+    }
     return Json{{"my_id", match.identity.my_id},
                 {"is_host", match.identity.is_host},
                 {"host_id", context.host_id},
@@ -46,7 +51,8 @@ Json make_arena_summary(const Match& match, const ArenaSummaryContext& context) 
                 {"tick", context.tick},
                 {"match", state},
                 {"snaps_per_s", context.snaps_per_second},
-                {"states_per_s", context.states_per_second}};
+                {"states_per_s", context.states_per_second},
+                {"ball_track", track}};
 }
 
 bool write_json_atomically(const std::string& path, const Json& summary) {
@@ -83,6 +89,16 @@ void ArenaStateDump::take_rates(ArenaSummaryContext& context) {
     _snaps = 0;
     _states = 0;
     _since_write = 0.0;
+}
+
+void ArenaStateDump::note_ball(long long tick, Vec2 pos) {
+    if (!_ball_track.empty() && _ball_track.back().tick == tick) {
+        _ball_track.back().pos = pos;
+        return;
+    }
+    _ball_track.push_back({tick, pos});
+    if (_ball_track.size() > BALL_TRACK_TICKS)
+        _ball_track.pop_front();
 }
 
 bool ArenaStateDump::write(const Json& summary) const {

@@ -7,12 +7,14 @@
 //
 // The summary: who this program is in the room, every player (id, name, label, team), the
 // ball (the latest known position and the drawn one), the tick, the match state and
-// settings, and the rates of snapshots and full states received (a client) or sent (the
-// host) per second over the last interval. See docs/dedicated-host.md.
+// settings, the rates of snapshots and full states received (a client) or sent (the host)
+// per second over the last interval, and the ball's track: [tick, x, y] for the last ticks
+// seen, so that host and clients can be compared tick by tick. See docs/dedicated-host.md.
 
 #include "engine/core/json_read.h"
 #include "engine/core/vec2.h"
 
+#include <deque>
 #include <string>
 #include <string_view>
 
@@ -22,6 +24,12 @@ class Match;
 
 inline constexpr double STATE_DUMP_INTERVAL = 1.0; // seconds
 inline constexpr const char* STATE_DUMP_ENV = "KICKWIRE_STATE_DUMP";
+inline constexpr size_t BALL_TRACK_TICKS = 120; // two seconds of ticks
+
+struct BallTrackPoint {
+    long long tick = 0;
+    Vec2 pos;
+};
 
 // What the summary takes from around the match.
 struct ArenaSummaryContext {
@@ -32,6 +40,7 @@ struct ArenaSummaryContext {
     long long tick = 0; // the host's tick, or a client's newest snapshot tick
     double snaps_per_second = 0.0;
     double states_per_second = 0.0;
+    const std::deque<BallTrackPoint>* ball_track = nullptr;
 };
 
 Json make_arena_summary(const Match& match, const ArenaSummaryContext& context);
@@ -53,6 +62,9 @@ class ArenaStateDump {
 
     void count_snap() { ++_snaps; }
     void count_state() { ++_states; }
+    // The ball as known at `tick`; one point per tick, the newest BALL_TRACK_TICKS kept.
+    void note_ball(long long tick, Vec2 pos);
+    const std::deque<BallTrackPoint>& ball_track() const { return _ball_track; }
 
     // Adds `dt` seconds; true once per STATE_DUMP_INTERVAL, when a summary is due.
     bool advance(double dt);
@@ -66,6 +78,7 @@ class ArenaStateDump {
     double _until_due = STATE_DUMP_INTERVAL;
     long long _snaps = 0;
     long long _states = 0;
+    std::deque<BallTrackPoint> _ball_track;
 };
 
 } // namespace kw

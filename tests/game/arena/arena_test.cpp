@@ -1,0 +1,216 @@
+#include "engine/core/scene_tree.h"
+#include "engine/platform/headless_app.h"
+#include "game/arena/arena.h"
+#include "game/arena/net/peer_messages.h"
+#include "game/global/app_state.h"
+#include "game/lobby/lobby_placeholder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+namespace kw {
+namespace {
+
+namespace fs = std::filesystem;
+
+// An app state whose link never opens (nothing listens on the port), so every message the
+// arena sends waits in the outbox, and a private settings file.
+AppStateConfig offline_config() {
+    AppStateConfig c;
+    c.server_url = "ws://127.0.0.1:9";
+    c.settings_path =
+        fs::temp_directory_path() / ("kw-arena-test-" + std::to_string(getpid())) / "settings.cfg";
+    return c;
+}
+
+struct ArenaFixture {
+    explicit ArenaFixture(bool is_host, Json metadata = Json::object(), ArenaOptions options = {},
+                          bool with_callback = true)
+        : state(offline_config()), tree(app) {
+        state.my_id = "me";
+        state.is_host = is_host;
+        state.host_id = is_host ? "me" : "hostpeer";
+        state.player_name = "Me";
+        state.player_label = "ME";
+        state.room_metadata = std::move(metadata);
+        options.teams_path = std::string(KW_SOURCE_DIR) + "/data/teams.json";
+        if (with_callback)
+            options.return_to_lobby = [this](const std::string& r) { reasons.push_back(r); };
+        auto scene = std::make_unique<Arena>(state, std::move(options));
+        arena = scene.get();
+        tree.set_scene(std::move(scene));
+    }
+    ~ArenaFixture() { fs::remove_all(state.SETTINGS_PATH.parent_path()); }
+
+    void relay(Json message) { state.message_received.emit(message); }
+    void data_from(const std::string& sender, Json payload) {
+        relay({{"type", "data"}, {"sender", sender}, {"payload", std::move(payload)}});
+    }
+    Match& match() { return arena->match(); }
+
+    HeadlessApp app;
+    AppState state;
+    SceneTree tree;
+    Arena* arena = nullptr;
+    std::vector<std::string> reasons;
+};
+
+TEST(ArenaStartUp, TakesTheRoomSettingsAddsTheHostAndRunsTheCommands) {
+    ArenaOptions options;
+    options.commands = {"/goal_limit 3", "  ", "/auto_assign true"};
+    ArenaFixture f(true, {{"field_size", "large"}, {"time_limit", -3}, {"goal_limit", 7}}, options);
+    EXPECT_EQ(f.match()._field_mode, "large");
+    EXPECT_DOUBLE_EQ(f.match().field.width, find_field_mode("large")->width);
+    EXPECT_DOUBLE_EQ(f.match()._match_time_limit, 240.0);
+    EXPECT_EQ(f.match()._match_goal_limit, 3) << "7 from the room, then the command";
+    EXPECT_TRUE(f.match()._auto_assign);
+    EXPECT_FALSE(f.match()._self_assign);
+    EXPECT_FALSE(f.match().teams_db.empty());
+    ASSERT_EQ(f.match().players.size(), 1u);
+    const PlayerRecord& own = *f.match().players.find("me");
+    EXPECT_EQ(own.name, "Me");
+    EXPECT_EQ(own.label, "ME");
+    EXPECT_TRUE(f.tree.input_map().has_action("kick"));
+}
+
+TEST(ArenaStartUp, AClientSaysHelloAndWaitsForTheState) {
+    ArenaFixture f(false);
+    EXPECT_TRUE(f.match().players.empty());
+    EXPECT_EQ(f.state.outbox_size(), 1u) << "the hello";
+    f.data_from("hostpeer", {{"kind", "state"},
+                             {"players",
+                              {{{"id", "hostpeer"},
+                                {"x", 1},
+                                {"y", 2},
+                                {"c", {1, 1, 1}},
+                                {"team", ""},
+                                {"name", "Hosty"}},
+                               {{"id", "me"},
+                                {"x", 3},
+                                {"y", 4},
+                                {"c", {1, 0, 0}},
+                                {"team", std::string(HOME_TEAM_ID)},
+                                {"name", "Me"}}}},
+                             {"tick", 5}});
+    EXPECT_EQ(f.match().players.size(), 2u);
+    f.data_from("intruder", {{"kind", "state"}, {"players", Json::array()}, {"tick", 6}});
+    EXPECT_EQ(f.match().players.size(), 2u) << "states only from the host";
+}
+
+TEST(ArenaMessages, HostTracksPeersJoiningAndLeaving) {
+    ArenaFixture f(true);
+    const size_t queued = f.state.outbox_size();
+    f.relay({{"type", "peer-joined"}, {"peerId", "p1"}});
+    f.relay({{"type", "peer-joined"}, {"peerId", "p1"}}); // known: nothing
+    f.relay({{"type", "peer-joined"}});                   // no id: nothing
+    ASSERT_TRUE(f.match().players.contains("p1"));
+    EXPECT_EQ(f.state.outbox_size(), queued + 1) << "one state to p1";
+
+    f.data_from("p1", {{"kind", "hello"}, {"name", "Pia"}, {"label", "PI"}});
+    EXPECT_EQ(f.match().players.find("p1")->name, "Pia");
+
+    f.relay({{"type", "peer-left"}, {"peerId", "nobody"}});
+    f.relay({{"type", "rooms-list"}, {"rooms", Json::array()}});
+    EXPECT_EQ(f.match().players.size(), 2u);
+    f.relay({{"type", "peer-left"}, {"peerId", "p1"}});
+    EXPECT_FALSE(f.match().players.contains("p1"));
+    EXPECT_FALSE(f.match().player_team.count("p1"));
+}
+
+TEST(ArenaMessages, RoomCreatedAddsTheOwnPlayerOnce) {
+    ArenaFixture f(true);
+    f.match().remove_player("me");
+    f.relay({{"type", "room-created"}, {"key", "abc123"}});
+    f.relay({{"type", "room-created"}, {"key", "abc123"}});
+    EXPECT_EQ(f.match().players.size(), 1u);
+    EXPECT_TRUE(f.match().players.contains("me"));
+}
+
+TEST(ArenaLink, ReturnsToTheLobbyOnceWithTheReason) {
+    struct Case {
+        const char* what;
+        std::vector<int> events; // 0 host_disconnected, 1 disconnected, 2 leave request
+        std::string reason;
+        bool players_cleared;
+    };
+    const Case cases[] = {
+        {"host gone, then the link", {0, 1}, "Host closed the room.", true},
+        {"link lost", {1, 0}, "Connection lost.", true},
+        {"player left", {2, 1}, "", true},
+        {"host gone", {0}, "Host closed the room.", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ArenaFixture f(true);
+        f.state.join_room("abc123");
+        for (int e : c.events) {
+            if (e == 0)
+                f.state.host_disconnected.emit();
+            else if (e == 1)
+                f.state.disconnected.emit();
+            else
+                f.arena->_on_leave_requested();
+        }
+        EXPECT_EQ(f.reasons, std::vector<std::string>{c.reason});
+        EXPECT_EQ(f.state.last_error, c.reason);
+        EXPECT_FALSE(f.state.joined_room()) << "the room was left";
+        EXPECT_TRUE(f.arena->is_leaving());
+        EXPECT_EQ(f.match().players.empty(), c.players_cleared);
+
+        // Leaving: the frame does nothing, messages are not handled.
+        f.match().match_stopped = false;
+        f.tree.frame(0.5);
+        EXPECT_DOUBLE_EQ(f.match().match_time, 0.0);
+        f.relay({{"type", "peer-joined"}, {"peerId", "late"}});
+        EXPECT_FALSE(f.match().players.contains("late"));
+    }
+}
+
+TEST(ArenaLink, WithoutALobbyCallbackThePlaceholderLobbyTakesOver) {
+    ArenaFixture f(false, Json::object(), {}, false);
+    f.state.host_disconnected.emit();
+    f.tree.frame(1.0 / 60.0);
+    auto* lobby = dynamic_cast<LobbyPlaceholder*>(f.tree.current_scene());
+    ASSERT_NE(lobby, nullptr);
+    EXPECT_EQ(lobby->reason(), "Host closed the room.");
+}
+
+TEST(ArenaFrame, AutoStartStartsOnceEnoughAreOnTheSidesAndAgainAfterAStop) {
+    ArenaOptions options;
+    options.auto_start = 2;
+    options.commands = {"/auto_assign true"};
+    ArenaFixture f(true, Json::object(), options);
+    f.tree.frame(1.0 / 60.0);
+    EXPECT_TRUE(f.match().match_stopped) << "the host is a spectator: nobody on the sides";
+    f.relay({{"type", "peer-joined"}, {"peerId", "p1"}});
+    f.tree.frame(1.0 / 60.0);
+    EXPECT_TRUE(f.match().match_stopped);
+    f.relay({{"type", "peer-joined"}, {"peerId", "p2"}});
+    f.tree.frame(1.0 / 60.0);
+    EXPECT_FALSE(f.match().match_stopped);
+    EXPECT_TRUE(f.match()._countdown_active);
+
+    f.match()._stop_match();
+    f.tree.frame(1.0 / 60.0);
+    EXPECT_FALSE(f.match().match_stopped);
+}
+
+TEST(ArenaFrame, TheHostRunsTheMatchAndTheBotSteersItsPlayer) {
+    ArenaOptions options;
+    options.bot = true;
+    ArenaFixture f(true, Json::object(), options);
+    f.match()._host_apply_team_assign("me", HOME_TEAM_ID);
+    f.match()._start_match();
+    for (int i = 0; i < 6 * 60; ++i)
+        f.tree.frame(1.0 / 60.0);
+    EXPECT_FALSE(f.match()._countdown_active);
+    EXPECT_GT(f.match()._sim_tick, 0);
+    const Vec2 kickoff = f.match()._spawn_pos_for(HOME_TEAM_ID, "me");
+    EXPECT_GT(f.match().players.find("me")->pos.distance_to(kickoff), 20.0)
+        << "the bot ran towards the ball";
+}
+
+} // namespace
+} // namespace kw

@@ -1,0 +1,230 @@
+// A real relay, a headless dedicated host and two headless bots, each its own process,
+// observed through the state dumps they write once a second.
+
+#include "game/arena/match/team_catalogue.h"
+#include "tests/integration/process_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <csignal>
+#include <map>
+#include <set>
+#include <tuple>
+
+namespace kw::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+using PlayerRow = std::tuple<std::string, std::string, std::string>; // id, name, team
+
+std::vector<PlayerRow> players_of(const Json& dump) {
+    std::vector<PlayerRow> rows;
+    for (const Json& p : read_array(dump, "players"))
+        rows.emplace_back(read_string(p, "id", ""), read_string(p, "name", ""),
+                          read_string(p, "team", ""));
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+std::map<long long, Vec2> track_of(const Json& dump) {
+    std::map<long long, Vec2> track;
+    for (const Json& point : read_array(dump, "ball_track")) {
+        if (point.is_array() && point.size() == 3)
+            track[point[0].get<long long>()] = {point[1].get<double>(), point[2].get<double>()};
+    }
+    return track;
+}
+
+// The ball on `client` follows `host` tick by tick: they share at least ten ticks, agree on
+// every shared one (snapshots round to 0.01), and the ball moved meanwhile.
+bool ball_follows(const Json& host, const Json& client, std::string& why) {
+    const auto h = track_of(host), c = track_of(client);
+    int shared = 0;
+    double span = 0.0;
+    std::optional<Vec2> first;
+    for (const auto& [tick, pos] : c) {
+        const auto it = h.find(tick);
+        if (it == h.end())
+            continue;
+        ++shared;
+        if (pos.distance_to(it->second) > 0.02) {
+            why = "tick " + std::to_string(tick) + " differs";
+            return false;
+        }
+        if (!first)
+            first = it->second;
+        span = std::max(span, first->distance_to(it->second));
+    }
+    why = std::to_string(shared) + " shared ticks, span " + std::to_string(span);
+    return shared >= 10 && span > 1.0;
+}
+
+bool match_running(const Json& dump) {
+    const Json m = read_object(dump, "match");
+    return !read_bool(m, "stopped", true) && !read_bool(m, "countdown_active", true) &&
+           read_float(m, "match_time", 0.0) >= 0.5;
+}
+
+class DedicatedHostTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_FALSE(_dir.path().empty());
+        _relay = std::make_unique<ChildProcess>(
+            KW_RELAY_BIN, std::vector<std::string>{"--listen", "127.0.0.1:0", "--threads", "1"},
+            std::map<std::string, std::string>{}, _dir.path() / "relay", KW_SOURCE_DIR);
+        ASSERT_TRUE(_relay->started());
+        ASSERT_TRUE(wait_until(deadline_in(10), [&] {
+            const std::string err = _relay->err();
+            const size_t at = err.find("Listening on ws://");
+            if (at == std::string::npos || err.find('\n', at) == std::string::npos)
+                return false;
+            _relay_url = err.substr(at + 13, err.find('\n', at) - at - 13);
+            return true;
+        })) << _relay->err();
+    }
+
+    std::unique_ptr<ChildProcess> start_game(const std::string& name,
+                                             std::vector<std::string> args) {
+        std::vector<std::string> all{"--headless", "--relay",   _relay_url, "--geo-url",
+                                     "",           "--profile", name};
+        all.insert(all.end(), args.begin(), args.end());
+        const std::map<std::string, std::string> env{
+            {"XDG_DATA_HOME", (_dir.path() / "data").string()},
+            {"KICKWIRE_STATE_DUMP", dump_path(name).string()},
+            {"SDL_AUDIODRIVER", "dummy"}};
+        return std::make_unique<ChildProcess>(KW_GAME_BIN, all, env, _dir.path() / name,
+                                              KW_SOURCE_DIR);
+    }
+
+    fs::path dump_path(const std::string& name) const { return _dir.path() / (name + ".json"); }
+    Json dump(const std::string& name) const {
+        return read_json_file(dump_path(name)).value_or(Json::object());
+    }
+
+    TempDir _dir{"kw-dedicated-host"};
+    std::unique_ptr<ChildProcess> _relay;
+    std::string _relay_url;
+};
+
+TEST_F(DedicatedHostTest, HostAndTwoBotsPlayAndSeeEachOtherLeave) {
+    auto host = start_game(
+        "h", {"--host", "--command", "/auto_assign true", "--auto-start", "2", "--name", "Hosty"});
+    std::string key;
+    ASSERT_TRUE(wait_until(deadline_in(10), [&] {
+        const std::string out = host->out();
+        const size_t at = out.find("room-created ");
+        if (at == std::string::npos || out.find('\n', at) == std::string::npos)
+            return false;
+        key = out.substr(at + 13, out.find('\n', at) - at - 13);
+        return true;
+    })) << host->err();
+    EXPECT_EQ(key.size(), 6u);
+
+    auto bot1 = start_game("c1", {"--join", key, "--bot", "--name", "Bot1"});
+    auto bot2 = start_game("c2", {"--join", key, "--bot", "--name", "Bot2"});
+    for (auto* bot : {bot1.get(), bot2.get()}) {
+        ASSERT_TRUE(wait_until(deadline_in(10), [&] {
+            return bot->out().find("room-joined " + key + "\n") != std::string::npos;
+        })) << bot->err();
+    }
+    const std::vector<std::string> names{"h", "c1", "c2"};
+
+    // The same three players everywhere: the host in the stands, one bot on each side.
+    std::set<std::string> saw_kickoff;
+    const auto watch_countdown = [&] {
+        for (const auto& n : names) {
+            const Json m = read_object(dump(n), "match");
+            if (read_bool(m, "countdown_active", false) && read_int(m, "countdown_type", 0) == 1)
+                saw_kickoff.insert(n);
+        }
+    };
+    std::vector<PlayerRow> rows;
+    ASSERT_TRUE(wait_until(deadline_in(15),
+                           [&] {
+                               watch_countdown();
+                               rows = players_of(dump("h"));
+                               return rows.size() == 3 && players_of(dump("c1")) == rows &&
+                                      players_of(dump("c2")) == rows;
+                           }))
+        << dump("h") << "\n"
+        << dump("c1") << "\n"
+        << dump("c2");
+    std::map<std::string, std::string> team_by_name;
+    for (const auto& [id, name, team] : rows)
+        team_by_name[name] = team;
+    EXPECT_EQ(team_by_name["Hosty"], "");
+    EXPECT_EQ((std::set<std::string>{team_by_name["Bot1"], team_by_name["Bot2"]}),
+              (std::set<std::string>{std::string(HOME_TEAM_ID), std::string(AWAY_TEAM_ID)}));
+
+    // Auto-start: the kickoff countdown, then play, on all three.
+    ASSERT_TRUE(wait_until(deadline_in(20), [&] {
+        watch_countdown();
+        return match_running(dump("h")) && match_running(dump("c1")) && match_running(dump("c2"));
+    })) << dump("h");
+    EXPECT_EQ(saw_kickoff, (std::set<std::string>{"h", "c1", "c2"}));
+
+    // The ball on each client is the host's ball, tick for tick, and it moves.
+    for (const std::string client : {"c1", "c2"}) {
+        std::string why;
+        EXPECT_TRUE(
+            wait_until(deadline_in(20), [&] { return ball_follows(dump("h"), dump(client), why); }))
+            << client << ": " << why;
+    }
+
+    // About 60 snapshots and 10 full states a second reach each client.
+    for (const std::string client : {"c1", "c2"}) {
+        double snaps = 0, states = 0;
+        EXPECT_TRUE(wait_until(deadline_in(5),
+                               [&] {
+                                   const Json d = dump(client);
+                                   snaps = read_float(d, "snaps_per_s", 0);
+                                   states = read_float(d, "states_per_s", 0);
+                                   return snaps >= 40 && snaps <= 80 && states >= 5 && states <= 15;
+                               }))
+            << client << " snaps " << snaps << " states " << states;
+    }
+
+    // A bot that dies vanishes from the others.
+    const std::string bot2_id = read_string(dump("c2"), "my_id", "");
+    ASSERT_FALSE(bot2_id.empty());
+    bot2->kill_now(SIGKILL);
+    const auto has_bot2 = [&](const std::string& n) {
+        for (const auto& [id, name, team] : players_of(dump(n))) {
+            if (id == bot2_id)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(wait_until(
+        deadline_in(10),
+        [&] { return !has_bot2("h") && !has_bot2("c1") && players_of(dump("h")).size() == 2; }))
+        << dump("h") << "\n"
+        << dump("c1");
+
+    // A host that dies sends the last bot back, and its run ends with the reason.
+    host->kill_now(SIGKILL);
+    const std::optional<int> code = bot1->wait_exit(deadline_in(10));
+    ASSERT_TRUE(code.has_value());
+    EXPECT_NE(*code, 0);
+    EXPECT_NE(bot1->err().find("Host closed the room."), std::string::npos) << bot1->err();
+    EXPECT_EQ(read_string(dump("c1"), "last_error", ""), "Host closed the room.");
+}
+
+TEST_F(DedicatedHostTest, ACleanEndExitsZeroAndAJoinOfNoRoomFails) {
+    auto host = start_game("h", {"--host", "Evening game", "--frames", "30"});
+    ASSERT_EQ(host->wait_exit(deadline_in(15)), 0) << host->err();
+    EXPECT_NE(host->out().find("room-created "), std::string::npos);
+
+    auto lost = start_game("c1", {"--join", "abcdef", "--frames", "600"});
+    const std::optional<int> code = lost->wait_exit(deadline_in(15));
+    ASSERT_TRUE(code.has_value());
+    EXPECT_NE(*code, 0);
+    EXPECT_NE(lost->err().find("No room with the key abcdef."), std::string::npos) << lost->err();
+    EXPECT_EQ(lost->out().find("room-"), std::string::npos);
+}
+
+} // namespace
+} // namespace kw::test
