@@ -37,6 +37,7 @@ namespace {
 
 constexpr auto HANDSHAKE_TIMEOUT = 10s;
 constexpr auto TEARDOWN_TIMEOUT = 5s; // a closing peer that does not drain is cut off
+constexpr auto ACCEPT_RETRY = 50ms;
 constexpr size_t HTTP_HEADER_LIMIT = 8 * 1024;
 constexpr size_t IDLE_BUFFER_BYTES = 8 * 1024; // read buffers above this shrink when idle
 
@@ -57,6 +58,7 @@ struct RelayServer::Impl {
     std::optional<ssl::context> tls;
     net::io_context ioc;
     tcp::acceptor acceptor;
+    net::steady_timer accept_pause;
     std::optional<net::signal_set> signals;
     std::vector<std::thread> threads;
     std::mutex stop_mutex;
@@ -66,7 +68,8 @@ struct RelayServer::Impl {
 
     explicit Impl(const RelayConfig& c)
         : config(c), hub(config, SystemClock::instance()),
-          ioc(c.threads > 0 ? c.threads : static_cast<int>(thread_count(c))), acceptor(ioc) {}
+          ioc(c.threads > 0 ? c.threads : static_cast<int>(thread_count(c))), acceptor(ioc),
+          accept_pause(ioc) {}
 
     static unsigned thread_count(const RelayConfig& c) {
         if (c.threads > 0)
@@ -419,21 +422,28 @@ void RelayServer::Impl::on_accept(beast::error_code ec, tcp::socket socket) {
     if (ec == net::error::operation_aborted || !acceptor.is_open())
         return;
     if (ec) {
+        // Out of descriptors, typically: retrying at once would spin, so pause a little.
         kw::log::warning("[Relay] Accept failed: " + ec.message());
-    } else {
-        beast::error_code ignored;
-        socket.set_option(tcp::no_delay(true), ignored);
-        if (tls)
-            std::make_shared<TlsConnection>(*this, std::move(socket), *tls)->start();
-        else
-            std::make_shared<PlainConnection>(*this, std::move(socket))->start();
+        accept_pause.expires_after(ACCEPT_RETRY);
+        accept_pause.async_wait([this](beast::error_code wait_ec) {
+            if (!wait_ec && acceptor.is_open())
+                do_accept();
+        });
+        return;
     }
+    beast::error_code ignored;
+    socket.set_option(tcp::no_delay(true), ignored);
+    if (tls)
+        std::make_shared<TlsConnection>(*this, std::move(socket), *tls)->start();
+    else
+        std::make_shared<PlainConnection>(*this, std::move(socket))->start();
     do_accept();
 }
 
 void RelayServer::Impl::shutdown() {
     beast::error_code ec;
     acceptor.close(ec);
+    accept_pause.cancel();
     if (signals)
         signals->cancel(ec);
     std::vector<std::shared_ptr<Closable>> live;

@@ -21,7 +21,7 @@ GEN_THREADS="${GEN_THREADS:-7}"
 SECONDS_MEASURED="${SECONDS_MEASURED:-5}"
 P99_LIMIT_MS=5
 ROOMS=("$@")
-[ ${#ROOMS[@]} -gt 0 ] || ROOMS=(10 25 50 75 100 150 200 250 300 400 500)
+[ ${#ROOMS[@]} -gt 0 ] || ROOMS=(5 10 15 20 30 40 50 60 70 80 100 125 150 200)
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKW_SANITIZE=OFF \
     -DKW_BUILD_TESTS=OFF >/dev/null
@@ -30,7 +30,7 @@ cmake --build "$build" -j6 --target kickwire-relay relay_load >/dev/null
 
 relay_bin="$build/relay/kickwire-relay"
 load_bin="$build/bench/relay_load/relay_load"
-port=48763
+port=28763 # below the ephemeral range, which the generator's own sockets use
 pid=""
 
 stop_relay() {
