@@ -37,6 +37,8 @@ inline constexpr int SOLVER_ITERATIONS = 6;
 
 // Steering at or below this length counts as none.
 inline constexpr double INPUT_DEAD_ZONE = 0.1;
+// Local steering longer than this turns the own player's facing (input and drawing).
+inline constexpr double FACING_MIN_INPUT = 0.1;
 // Share of a player-player overlap removed per pass.
 inline constexpr double PLAYER_PUSH_SHARE = 0.9;
 // Cap on a player's speed after a ball impulse.

@@ -21,7 +21,6 @@ inline constexpr double JOY_DEADZONE = 0.18;
 inline constexpr double NET_RATE = 60.0; // input messages per second at most
 inline constexpr int INPUT_DIRECTIONS = 32;
 inline constexpr int KICK_EXTRA_SENDS = 4;
-inline constexpr double FACING_MIN_INPUT = 0.1;
 
 // A direction and a kick from something other than the input map: the touch controls (zero
 // and released while their edit mode is on), or a bot steering the local player.

@@ -6,6 +6,7 @@
 
 #include "engine/core/color.h"
 #include "engine/core/vec2.h"
+#include "game/arena/match/match_constants.h"
 
 #include <map>
 #include <memory>
@@ -44,7 +45,6 @@ inline constexpr double CENTER_SPOT_RADIUS = 6.0;
 inline constexpr double PLAYER_BORDER_THICKNESS = 2.0;
 inline constexpr double REACH_LINE_WIDTH = 2.5;
 inline constexpr double FACING_HALF_ANGLE = 3.14159265358979323846 / 10.0;
-inline constexpr double FACING_MIN_INPUT = 0.1;
 inline constexpr double BALL_INNER_RADIUS = 6.0;
 inline constexpr int NICK_FONT_SIZE = 10;
 inline constexpr double NICK_OFFSET_Y = 36.0;
