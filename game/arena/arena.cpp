@@ -56,16 +56,25 @@ void Arena::exit_tree() {
     _app_connections.clear();
 }
 
-// Start-up. The main view's multisampling and texture filtering, the preferences, the
-// assets, the 3D sub-view, the window host and its windows, the HUD and the touch controls
-// plug in at their steps; while a component is absent its step is skipped.
+// Start-up. The window host and its windows, the HUD and the touch controls plug in at
+// their steps; while a component is absent its step is skipped.
 void Arena::_start() {
     if (_started)
         return;
     _started = true;
     _sync_identity();
+    Platform* platform = tree() ? &tree()->platform() : nullptr;
 
+    if (platform)
+        ArenaView::set_main_view_multisample(*platform, true);
     _match._load_teams_data(_options.teams_path);
+    if (platform) {
+        // The view holds the assets with the preferences, so both come now; nothing up to the
+        // field reads either.
+        _view = std::make_unique<ArenaView>(ArenaAssets::load(platform->textures()));
+        _view->set_sound(ArenaSound::with_sounds(platform->audio(), "assets/sounds"));
+        _apply_preferences();
+    }
     _match._auto_assign = false;
     _match._self_assign = false;
     // Field size and limits from the room, with their fallbacks; the field is built and the
@@ -92,10 +101,21 @@ void Arena::_start() {
     }
 
     _match._reset_ball_and_realign();
+    refresh_ball_3d_visibility();
     set_self_assign(false);
 
     for (const std::string& line : _options.commands)
         _chat._on_chat_message_submitted(line);
+}
+
+void Arena::_apply_preferences() {
+    if (!_view)
+        return;
+    _view->apply_preferences(
+        ArenaPreferences::read([this](std::string_view key, const SettingValue& fallback) {
+            return _app.load_setting(key, fallback);
+        }));
+    refresh_ball_3d_visibility();
 }
 
 void Arena::_sync_identity() {
@@ -127,7 +147,17 @@ void Arena::update(double dt) {
     }
     _match._update_match_end_timer(dt);
     _auto_start_if_ready();
+    if (_view && tree())
+        _view->update(dt, _match, _protocol.render_positions(), tree()->platform().window_size());
     _write_state_dump(dt);
+}
+
+void Arena::draw(Canvas& canvas) {
+    if (!_view)
+        return;
+    const Vec2 steering = _sampler ? _sampler->local_input : Vec2{};
+    _view->draw(canvas, _match, _protocol.render_positions(), steering,
+                tree() ? &tree()->platform().textures() : nullptr);
 }
 
 void Arena::_auto_start_if_ready() {
@@ -265,8 +295,23 @@ void Arena::send_full_state() {
         _options.state_dump.count_state();
 }
 
+void Arena::play_sfx(std::string_view name) {
+    if (_view)
+        _view->play_sfx(name);
+}
+
 void Arena::broadcast_sfx(std::string_view name) {
     _protocol.host()._broadcast_sfx(name);
+}
+
+void Arena::shake_camera() {
+    if (_view)
+        _view->camera().trigger_camera_shake();
+}
+
+void Arena::refresh_ball_3d_visibility() {
+    if (_view)
+        _view->refresh_ball_viewport_visibility(_match);
 }
 
 void Arena::reset_local_kick() {

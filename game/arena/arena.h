@@ -24,6 +24,7 @@
 #include "game/arena/net/local_input.h"
 #include "game/arena/net/peer_protocol.h"
 #include "game/arena/net/replication_hooks.h"
+#include "game/arena/view/arena_view.h"
 
 #include <functional>
 #include <memory>
@@ -59,6 +60,7 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost {
 
     void ready() override;
     void update(double dt) override;
+    void draw(Canvas& canvas) override;
     void exit_tree() override;
 
     // Start-up, in order; ready() runs it once.
@@ -86,6 +88,7 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost {
     PeerProtocol& protocol() { return _protocol; }
     ChatController& chat() { return _chat; }
     LocalInputSampler* input_sampler() { return _sampler.get(); }
+    ArenaView* view() { return _view.get(); } // nullptr before start-up
     bool is_leaving() const { return _leaving; }
     // The summary the state dump writes.
     Json summary();
@@ -100,7 +103,10 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost {
     // ---- MatchEvents ----
     void send_snapshot() override;
     void send_full_state() override;
+    void play_sfx(std::string_view name) override;
     void broadcast_sfx(std::string_view name) override;
+    void shake_camera() override;
+    void refresh_ball_3d_visibility() override;
     void reset_local_kick() override;
     void reset_interpolation(Vec2 ball_pos) override;
 
@@ -111,6 +117,7 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost {
 
   private:
     void _sync_identity();
+    void _apply_preferences();
     void _count_traffic(const Json& data);
     void _auto_start_if_ready();
     void _write_state_dump(double dt);
@@ -124,6 +131,7 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost {
     ChatController _chat;
     std::unique_ptr<LocalInputSampler> _sampler; // needs the tree's input map
     std::unique_ptr<BotAi> _bot;
+    std::unique_ptr<ArenaView> _view; // needs the tree's platform
     ConnectionBag _app_connections;
     bool _started = false;
     bool _leaving = false;
