@@ -9,6 +9,19 @@ namespace {
 
 const char* const PAUSED_TEXT = "Match\nPaused";
 
+// What starting and stopping both clear: the flags but `match_stopped`, the clock, the score
+// and the celebration.
+void clear_match_progress(Match& m) {
+    m.match_paused = false;
+    m.match_ended = false;
+    m.match_end_timer = 0.0;
+    m.match_time = 0.0;
+    m.score = {};
+    m._scoring_team.clear();
+    m._celebration_active = false;
+    m._celebration_timer = 0.0;
+}
+
 } // namespace
 
 void Match::_on_start_stop_requested() {
@@ -25,14 +38,7 @@ void Match::_start_match() {
         return;
     _notify().leave_touch_edit_mode();
     match_stopped = false;
-    match_paused = false;
-    match_ended = false;
-    match_end_timer = 0.0;
-    match_time = 0.0;
-    score = {};
-    _scoring_team.clear();
-    _celebration_active = false;
-    _celebration_timer = 0.0;
+    clear_match_progress(*this);
     _notify().hide_hud_message();
     _notify().sync_windows();
     _notify().hide_all_windows();
@@ -47,14 +53,7 @@ void Match::_stop_match() {
     if (!identity.is_host)
         return;
     match_stopped = true;
-    match_paused = false;
-    match_ended = false;
-    match_end_timer = 0.0;
-    match_time = 0.0;
-    score = {};
-    _scoring_team.clear();
-    _celebration_active = false;
-    _celebration_timer = 0.0;
+    clear_match_progress(*this);
     _countdown_active = false;
     _countdown_time = 0.0;
     _countdown_type = CountdownType::NONE;

@@ -20,6 +20,13 @@ std::vector<std::string_view> ids_on_team(const IdMap<std::string>& player_team,
     return ids; // the map is ordered by id already
 }
 
+// A record's colour: the side's primary colour; white for a spectator and for any other id,
+// even one the catalogue holds, since only the two sides' entries are used.
+Color record_color(const TeamCatalogue& teams, std::string_view team_id) {
+    const bool side = team_id == HOME_TEAM_ID || team_id == AWAY_TEAM_ID;
+    return side ? teams.get_team_primary_color(team_id) : Color::white();
+}
+
 std::string default_name(std::string_view id) {
     return "Player " + std::string(id.substr(0, 4));
 }
@@ -47,7 +54,7 @@ bool Match::_add_player(const std::string& id) {
     PlayerRecord record;
     record.pos = spawn;
     record.team = team;
-    record.color = _get_team_primary_color(team);
+    record.color = record_color(teams_db, team);
     const bool own = id == identity.my_id;
     record.name = own ? identity.player_name : default_name(id);
     record.label = own ? identity.player_label : std::string();
@@ -102,7 +109,7 @@ void Match::_respawn_player(const std::string& id, std::string_view team_id) {
     record->input = {};
     record->kick_armed = false;
     record->kick_pressed = false;
-    record->color = _get_team_primary_color(team_id);
+    record->color = record_color(teams_db, team_id);
     // A placement is a jump: no blending from the old position.
     _prev_players[id] = record->pos;
     if (auto it = _visual_players_pos.find(id); it != _visual_players_pos.end()) {

@@ -16,12 +16,14 @@ RoomSettings read_room_settings(const Json& room_metadata) {
     const double time_limit = read_float(room_metadata, "time_limit", DEFAULT_TIME_LIMIT);
     settings.time_limit = time_limit > 0.0 ? time_limit : DEFAULT_TIME_LIMIT;
 
-    // Held as an int: a huge value saturates instead of wrapping to a negative limit.
-    const int64_t goal_limit = read_int(room_metadata, "goal_limit", DEFAULT_GOAL_LIMIT);
-    if (goal_limit <= 0)
+    // Any positive number counts, truncated; one beyond int saturates instead of wrapping
+    // or falling back, and one below 1 truncates to 0 and so takes the default.
+    const double goal_limit = read_float(room_metadata, "goal_limit", DEFAULT_GOAL_LIMIT);
+    constexpr int max_goals = std::numeric_limits<int>::max();
+    if (!(goal_limit >= 1.0))
         settings.goal_limit = DEFAULT_GOAL_LIMIT;
-    else if (goal_limit > std::numeric_limits<int>::max())
-        settings.goal_limit = std::numeric_limits<int>::max();
+    else if (goal_limit >= static_cast<double>(max_goals))
+        settings.goal_limit = max_goals;
     else
         settings.goal_limit = static_cast<int>(goal_limit);
     return settings;

@@ -18,6 +18,14 @@ std::string upper_ascii(std::string_view text) {
     return out;
 }
 
+// Only "#rrggbb": Color::from_hex also takes an alpha pair, which could hide a body.
+std::optional<Color> read_catalogue_color(const Json& value) {
+    if (!value.is_string())
+        return std::nullopt;
+    const std::string& text = value.get_ref<const std::string&>();
+    return text.size() == 7 ? Color::from_hex(text) : std::nullopt;
+}
+
 std::optional<TeamEntry> read_entry(const Json& obj) {
     if (!obj.is_object())
         return std::nullopt;
@@ -30,12 +38,8 @@ std::optional<TeamEntry> read_entry(const Json& obj) {
         if (!name.empty())
             entry.short_name = std::move(name);
     }
-    for (const Json& value : read_array(obj, "colors")) {
-        std::optional<Color> color;
-        if (value.is_string())
-            color = Color::from_hex(value.get<std::string>());
-        entry.colors.push_back(color.value_or(Color::white()));
-    }
+    for (const Json& value : read_array(obj, "colors"))
+        entry.colors.push_back(read_catalogue_color(value).value_or(Color::white()));
     return entry;
 }
 

@@ -111,11 +111,18 @@ TEST_F(MatchFlow, StartAndStop) {
     peer.input = {1, 0};
     match.score = {1, 1};
     match.match_time = 30;
+    match._start_goal_celebration(AWAY_TEAM_ID);
+    match._end_match();
+    match._on_pause_toggled(true);
     events.clear();
     match._on_start_stop_requested();
     EXPECT_TRUE(match.match_stopped);
     EXPECT_EQ(match.score, Score{});
     EXPECT_DOUBLE_EQ(match.match_time, 0);
+    EXPECT_FALSE(match.match_paused || match.match_ended || match._celebration_active);
+    EXPECT_DOUBLE_EQ(match.match_end_timer, 0);
+    EXPECT_DOUBLE_EQ(match._celebration_timer, 0);
+    EXPECT_EQ(match._scoring_team, "");
     EXPECT_FALSE(peer.kick_armed);
     EXPECT_FALSE(peer.kick_pressed);
     EXPECT_EQ(peer.input, Vec2());
@@ -339,6 +346,9 @@ TEST(RoomSettings, FallbacksFromRoomMetadata) {
         {R"({"field_size": 3, "time_limit": "600", "goal_limit": "7"})", {"mini", 240.0, 5}},
         {R"({"time_limit": 90.5, "goal_limit": 7.9})", {"mini", 90.5, 7}},
         {R"({"goal_limit": 1e15})", {"mini", 240.0, 2147483647}},
+        {R"({"goal_limit": 1e30})", {"mini", 240.0, 2147483647}},
+        {R"({"goal_limit": 18446744073709551615})", {"mini", 240.0, 2147483647}},
+        {R"({"goal_limit": 0.5, "time_limit": -1})", {"mini", 240.0, 5}},
         {R"([1, 2])", {"mini", 240.0, 5}},
     };
     for (const Case& c : cases) {

@@ -137,10 +137,20 @@ TEST_F(Roster, TeamAssignMovesAndClearsAndAnnounces) {
     EXPECT_EQ(p.color, Color::white());
     expect_in_step();
 
-    // A team id that is neither side: right-hand column, white, counted for nobody.
+    // A team id that is neither side, in the catalogue or not: right-hand column, white,
+    // counted for nobody.
+    ASSERT_TRUE(match.teams_db.load_from_text(R"([
+        {"id": "gb0hZ6", "colors": ["#0000ff"]}, {"id": "ugl8et", "colors": ["#ff0000"]},
+        {"id": "third", "colors": ["#00ff00"]}])"));
+    for (const char* other : {"guests", "third"}) {
+        SCOPED_TRACE(other);
+        match._host_apply_team_assign("p1", other);
+        EXPECT_NEAR(p.pos.x, 854.8, 1e-9);
+        EXPECT_EQ(p.color, Color::white());
+    }
+    match._host_apply_team_assign("p1", AWAY_TEAM_ID);
+    EXPECT_EQ(p.color, Color(1, 0, 0));
     match._host_apply_team_assign("p1", "guests");
-    EXPECT_NEAR(p.pos.x, 854.8, 1e-9);
-    EXPECT_EQ(p.color, Color::white());
     match._auto_assign = true;
     match._add_player("late");
     EXPECT_EQ(match.team_of("late"), HOME_TEAM_ID);

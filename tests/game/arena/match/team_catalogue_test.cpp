@@ -14,7 +14,7 @@ TEST(TeamCatalogue, ReadsEntriesWithFallbacks) {
         {"short_name": "no id"},
         "not an object",
         {"id": "cc", "short_name": "old"},
-        {"id": "cc", "short_name": "new", "colors": ["red", "#00ff00"]}
+        {"id": "cc", "short_name": "new", "colors": ["red", "#00ff00", "#0000ff80", "#00f", 7]}
     ])"));
     EXPECT_EQ(teams.size(), 3u);
 
@@ -27,6 +27,8 @@ TEST(TeamCatalogue, ReadsEntriesWithFallbacks) {
     // A later duplicate replaces the earlier one; a bad colour string keeps its slot as white.
     EXPECT_EQ(teams.get_team_color("cc", 0), Color::white());
     EXPECT_EQ(teams.get_team_color("cc", 1), Color(0, 1, 0));
+    for (size_t bad : {2, 3, 4}) // with alpha, short form, not a string
+        EXPECT_EQ(teams.get_team_color("cc", bad), Color::white()) << bad;
 
     EXPECT_EQ(teams.get_team_short_name("aa"), "ABC");
     EXPECT_EQ(teams.get_team_short_name("bb"), "BB");
