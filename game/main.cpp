@@ -11,12 +11,21 @@
 #include "game/placeholder_scene.h"
 #include "game/ui_gallery.h"
 
+#include <csignal>
 #include <iostream>
 #include <memory>
 
 namespace {
 
 constexpr const char* FALLBACK_PLAYER_NAME = "Player";
+
+// SIGINT and SIGTERM end the run at the next frame like --frames does, so a dedicated host
+// or bot stopped by its operator still leaves its room cleanly.
+volatile std::sig_atomic_t stop_requested = 0;
+
+extern "C" void on_stop_signal(int) {
+    stop_requested = 1;
+}
 
 kw::RunOptions run_options(const kw::LaunchOptions& o) {
     kw::RunOptions run;
@@ -38,13 +47,18 @@ void take_player_identity(kw::AppState& state, const kw::LaunchOptions& o) {
         state.player_label = *o.label;
 }
 
-template <class App>
-int run_game(App& app, const kw::LaunchOptions& options) {
+template <class App> int run_game(App& app, const kw::LaunchOptions& options) {
     // The app state outlives every screen: the tree (and the scene in it) goes first.
     kw::AppState state(kw::AppStateConfig::from(options));
     take_player_identity(state, options);
     kw::SceneTree tree(app);
-    kw::Connection state_first = app.before_frame.connect([&state] { state.update(); });
+    kw::Connection state_first = app.before_frame.connect([&app, &state] {
+        if (stop_requested)
+            app.request_quit(0);
+        state.update();
+    });
+    std::signal(SIGINT, on_stop_signal);
+    std::signal(SIGTERM, on_stop_signal);
 
     if (options.ui_gallery)
         return app.run(tree, std::make_unique<kw::UiGallery>(), run_options(options));
@@ -66,7 +80,8 @@ int run_game(App& app, const kw::LaunchOptions& options) {
 
 int main(int argc, char** argv) {
     const kw::ParsedLaunch parsed = kw::parse_launch_options(argc, argv);
-    if (parsed.exit_now) return parsed.exit_code;
+    if (parsed.exit_now)
+        return parsed.exit_code;
     const kw::LaunchOptions& options = parsed.options;
 
     if (options.headless) {

@@ -213,10 +213,17 @@ TEST_F(DedicatedHostTest, HostAndTwoBotsPlayAndSeeEachOtherLeave) {
     EXPECT_EQ(read_string(dump("c1"), "last_error", ""), "Host closed the room.");
 }
 
-TEST_F(DedicatedHostTest, ACleanEndExitsZeroAndAJoinOfNoRoomFails) {
+TEST_F(DedicatedHostTest, FramesAndSigtermEndCleanlyAndAJoinOfNoRoomFails) {
     auto host = start_game("h", {"--host", "Evening game", "--frames", "30"});
     ASSERT_EQ(host->wait_exit(deadline_in(15)), 0) << host->err();
     EXPECT_NE(host->out().find("room-created "), std::string::npos);
+
+    auto stopped = start_game("h2", {"--host"});
+    ASSERT_TRUE(wait_until(deadline_in(10), [&] {
+        return stopped->out().find("room-created ") != std::string::npos;
+    }));
+    stopped->kill_now(SIGTERM);
+    EXPECT_EQ(stopped->wait_exit(deadline_in(10)), 0) << stopped->err();
 
     auto lost = start_game("c1", {"--join", "abcdef", "--frames", "600"});
     const std::optional<int> code = lost->wait_exit(deadline_in(15));
