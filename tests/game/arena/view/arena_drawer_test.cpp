@@ -5,6 +5,7 @@
 #include "engine/render/texture.h"
 #include "game/arena/match/match.h"
 #include "game/arena/view/render_positions.h"
+#include "tests/game/arena/view/view_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -16,19 +17,8 @@ namespace {
 using namespace recorded;
 constexpr double PI = std::numbers::pi;
 
-class FakeTexture : public Texture {
-  public:
-    FakeTexture(int w, int h) : _w(w), _h(h) {}
-    int width() const override { return _w; }
-    int height() const override { return _h; }
-
-  private:
-    int _w, _h;
-};
-
-std::string asset(const char* relative) {
-    return std::string(KW_SOURCE_DIR) + "/" + relative;
-}
+using view_test::SizeOnlyTexture;
+using view_test::source_path;
 
 // A hosted "mini" match: the local player "me" at home, "bob" away, "cat" at home with a
 // label, and "spy" in the grandstand.
@@ -36,7 +26,7 @@ class ArenaDrawerTest : public ::testing::Test {
   protected:
     ArenaDrawerTest() {
         match.identity = {"me", true, "Me", "10"};
-        match._load_teams_data(asset("data/teams.json"));
+        match._load_teams_data(source_path("data/teams.json"));
         match._setup_field();
         match._reset_ball_and_realign();
         for (const char* id : {"me", "bob", "cat", "spy"})
@@ -53,9 +43,9 @@ class ArenaDrawerTest : public ::testing::Test {
         match.players.find("spy")->pos = {700, 300};
         match.ball_pos = {600, 420};
 
-        assets.nick_font = Font::load(asset(NICK_FONT_PATH));
-        assets.label_font = Font::load(asset(LABEL_FONT_PATH));
-        assets.countdown_font = Font::load(asset(COUNTDOWN_FONT_PATH));
+        assets.nick_font = Font::load(source_path(NICK_FONT_PATH));
+        assets.label_font = Font::load(source_path(LABEL_FONT_PATH));
+        assets.countdown_font = Font::load(source_path(COUNTDOWN_FONT_PATH));
     }
 
     ArenaDrawState state() const {
@@ -291,8 +281,23 @@ TEST_F(ArenaDrawerTest, FieldAndGoalsOfTheMiniField) {
     EXPECT_EQ(cap.color, Color::white());
 }
 
+TEST(ArenaDrawerNetTest, CornerRadiusStaysWithinTheNetsDepthAndMouth) {
+    for (const FieldMode& mode : FIELD_MODES) {
+        EXPECT_EQ(ArenaDrawer::net_corner_radius(make_field_geometry(mode)), 18.0) << mode.name;
+    }
+    const struct {
+        double depth, mouth, radius;
+    } cases[] = {{10.0, 140.0, 8.0}, {30.0, 40.0, 14.0}, {5.0, 20.0, 4.0}, {-4.0, 140.0, 0.0}};
+    for (const auto& c : cases) {
+        FieldGeometry f = make_field_geometry(FIELD_MODES[0]);
+        f.goalDepth = c.depth;
+        f.goalBottomY = f.goalTopY + c.mouth;
+        EXPECT_DOUBLE_EQ(ArenaDrawer::net_corner_radius(f), c.radius) << c.depth << " " << c.mouth;
+    }
+}
+
 TEST_F(ArenaDrawerTest, GrassIsTheLargestCentredRegionWithTheFieldsShape) {
-    assets.grass = std::make_shared<FakeTexture>(1024, 1024);
+    assets.grass = std::make_shared<SizeOnlyTexture>(1024, 1024);
     ArenaDrawer drawer(assets);
     drawer.draw_field(canvas, state());
     const auto tex = canvas.of<DrawTexture>();
@@ -305,7 +310,7 @@ TEST_F(ArenaDrawerTest, GrassIsTheLargestCentredRegionWithTheFieldsShape) {
 
     canvas.clear();
     ArenaAssets wide_grass;
-    wide_grass.grass = std::make_shared<FakeTexture>(4000, 1000);
+    wide_grass.grass = std::make_shared<SizeOnlyTexture>(4000, 1000);
     ArenaDrawer wide(wide_grass);
     wide.draw_field(canvas, state());
     const auto src = canvas.of<DrawTexture>().at(0).src;
@@ -314,7 +319,7 @@ TEST_F(ArenaDrawerTest, GrassIsTheLargestCentredRegionWithTheFieldsShape) {
 }
 
 TEST_F(ArenaDrawerTest, BodiesSkinsColoursLabelsRingAndFacing) {
-    auto skin = std::make_shared<FakeTexture>(64, 64);
+    auto skin = std::make_shared<SizeOnlyTexture>(64, 64);
     assets.skins.emplace(std::string(HOME_TEAM_ID), skin);
     start_playing();
     match.players.find("me")->facing = {0, 1};

@@ -8,6 +8,7 @@
 #include "game/arena/match/match.h"
 #include "game/arena/view/arena_view.h"
 #include "game/arena/view/render_positions.h"
+#include "tests/game/arena/view/view_test_support.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -22,9 +23,7 @@
 namespace kw {
 namespace {
 
-std::string source_path(const std::string& relative) {
-    return std::string(KW_SOURCE_DIR) + "/" + relative;
-}
+using view_test::source_path;
 
 std::string picture_path(const std::string& name) {
     const char* dir = std::getenv("KW_PICTURES_DIR");

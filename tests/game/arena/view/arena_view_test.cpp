@@ -4,6 +4,7 @@
 #include "engine/render/texture.h"
 #include "game/arena/match/match.h"
 #include "game/arena/view/render_positions.h"
+#include "tests/game/arena/view/view_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -12,15 +13,7 @@ namespace {
 
 using namespace recorded;
 
-class SizeOnlyTexture : public Texture {
-  public:
-    SizeOnlyTexture(int w, int h) : _w(w), _h(h) {}
-    int width() const override { return _w; }
-    int height() const override { return _h; }
-
-  private:
-    int _w, _h;
-};
+using view_test::SizeOnlyTexture;
 
 // Keeps the last uploaded picture.
 class UploadRecorder : public TextureLoader {

@@ -1,0 +1,28 @@
+#pragma once
+
+// Helpers shared by the arena view tests.
+
+#include "engine/render/texture.h"
+
+#include <string>
+
+namespace kw::view_test {
+
+// A texture that only has a size: enough for the drawer's region maths and the recording
+// canvas.
+class SizeOnlyTexture final : public Texture {
+  public:
+    SizeOnlyTexture(int w, int h) : _w(w), _h(h) {}
+    int width() const override { return _w; }
+    int height() const override { return _h; }
+
+  private:
+    int _w, _h;
+};
+
+// A file of the source tree: assets, fonts, the catalogue of teams.
+inline std::string source_path(const std::string& relative) {
+    return std::string(KW_SOURCE_DIR) + "/" + relative;
+}
+
+} // namespace kw::view_test
