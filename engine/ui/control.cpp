@@ -73,6 +73,9 @@ Vec2 pivot_point(const Rect& r, Vec2 fraction) {
     return {r.x + r.w * fraction.x, r.y + r.h * fraction.y};
 }
 
+uint64_t g_pass_counter = 0; // layout passes so far
+uint64_t g_layout_pass = 0;  // the pass running now; 0 outside layout
+
 // Grows a span too small for its minimum: a centred control grows both ways and one anchored
 // at the far edge grows back from it, so neither leaves its place.
 void grow_to(double& start, double& length, double minimum, double anchor_a, double anchor_b) {
@@ -134,8 +137,23 @@ void Control::set_size(Vec2 s) {
 }
 
 Vec2 Control::minimum_size() const {
+    if (g_layout_pass != 0 && _min_pass == g_layout_pass)
+        return _min_cached;
     const Vec2 content = content_minimum_size();
-    return {std::max(_custom_min.x, content.x), std::max(_custom_min.y, content.y)};
+    const Vec2 m{std::max(_custom_min.x, content.x), std::max(_custom_min.y, content.y)};
+    _min_pass = g_layout_pass;
+    _min_cached = m;
+    return m;
+}
+
+double Control::minimum_height_at(double w) const {
+    if (g_layout_pass != 0 && _height_pass == g_layout_pass && _height_width == w)
+        return _height_cached;
+    const double h = std::max(_custom_min.y, height_for_width(w));
+    _height_pass = g_layout_pass;
+    _height_width = w;
+    _height_cached = h;
+    return h;
 }
 
 double Control::height_for_width(double w) const {
@@ -157,7 +175,14 @@ void Control::update_layout() {
     Rect window;
     if (SceneTree* t = top->tree())
         window = Rect({0, 0}, t->platform().window_size());
+    // Nothing changes sizes while a pass runs (no handler is called), so each control's
+    // minimum is worked out once per pass however often its parents ask.
+    const bool outermost = g_layout_pass == 0;
+    if (outermost)
+        g_layout_pass = ++g_pass_counter;
     top->_layout_in(window);
+    if (outermost)
+        g_layout_pass = 0;
 }
 
 void Control::_layout_in(Rect parent) {

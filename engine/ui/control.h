@@ -21,6 +21,7 @@
 #include "engine/ui/style_box.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -106,9 +107,7 @@ class Control : public Node {
     // Height needed at width `w` (text that wraps grows taller as it gets narrower).
     virtual double height_for_width(double w) const;
     // The height a parent must give at width `w`: at least the custom minimum.
-    double minimum_height_at(double w) const {
-        return std::max(_custom_min.y, height_for_width(w));
-    }
+    double minimum_height_at(double w) const;
 
     void set_size_flags(unsigned horizontal, unsigned vertical);
     unsigned size_flags_h() const { return _flags_h; }
@@ -209,6 +208,13 @@ class Control : public Node {
     unsigned _flags_v = SIZE_FILL;
     double _stretch = 1.0;
     Rect _rect;
+
+    // Sizes asked for many times over within one layout pass; stamped with the pass.
+    mutable uint64_t _min_pass = 0;
+    mutable Vec2 _min_cached;
+    mutable uint64_t _height_pass = 0;
+    mutable double _height_width = 0.0;
+    mutable double _height_cached = 0.0;
 
     double _opacity = 1.0;
     Color _tint = Color::white();
