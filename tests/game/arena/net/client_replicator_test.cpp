@@ -217,6 +217,33 @@ TEST_F(ClientReplicatorTest, SettingsFromTheState) {
     EXPECT_TRUE(hooks.self_assign.empty()); // unchanged
 }
 
+TEST_F(ClientReplicatorTest, PartialBallAndCountdownChanges) {
+    host(state_with({entry("c", 1)}, 5));
+    hooks.clear();
+    // A ball without a position keeps the current one; a missing velocity is zero.
+    Json st = state_with({entry("c", 1)}, 6);
+    st["ball"] = {{"y", 70.0}};
+    st["countdown_active"] = true;
+    st["countdown_time"] = 4.5;
+    st["countdown_type"] = 1;
+    host(st);
+    EXPECT_EQ(match.ball_pos, Vec2(100, 70));
+    EXPECT_EQ(match.ball_vel, Vec2(0, 0));
+    EXPECT_TRUE(match._countdown_active);
+    EXPECT_EQ(match._countdown_type, CountdownType::KICKOFF);
+    EXPECT_EQ(hooks.count_calls("ball_3d"), 1u);
+
+    host(st); // no change: no refresh
+    EXPECT_EQ(hooks.count_calls("ball_3d"), 1u);
+
+    // The countdown keys absent: over, and the 3D ball is told again.
+    host(state_with({entry("c", 1)}, 7));
+    EXPECT_FALSE(match._countdown_active);
+    EXPECT_EQ(match._countdown_time, 0.0);
+    EXPECT_EQ(match._countdown_type, CountdownType::NONE);
+    EXPECT_EQ(hooks.count_calls("ball_3d"), 2u);
+}
+
 TEST_F(ClientReplicatorTest, ChatLogAndSoundGoToTheirSinks) {
     host({{"kind", "chat"},
           {"sender", "c"},
