@@ -5,8 +5,8 @@
 // Layout. A control's rectangle comes from anchors (0..1 of its parent control's content
 // rectangle; for a control whose parent is not a control, of the window) plus pixel offsets,
 // grown to its minimum size. A container lays its children out itself and ignores their
-// anchors. Layout runs before every frame's update and draw and before every pointer event is
-// routed, so rectangles are current whenever input or drawing looks at them.
+// anchors. Layout runs in the UiRoot's update, before every pointer event is routed and when a
+// top-level control is drawn, so rectangles are current whenever input or drawing looks at them.
 //
 // Look. Opacity and tint multiply down the subtree; a scale about a pivot applies to drawing
 // and to hit-testing of the whole subtree.
@@ -30,7 +30,8 @@ namespace kw {
 class UiRoot;
 
 enum class MouseFilter {
-    Stop,  // takes pointer events; they go no further
+    Stop,  // takes pointer events; they go no further (but the wheel and the drags of a held
+           // pointer still reach the scrolling lists above it)
     Pass,  // takes pointer events; what it leaves unhandled goes on to its parent controls
     Ignore // not a target: the pointer reaches what lies beneath
 };

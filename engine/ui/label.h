@@ -1,12 +1,13 @@
 #pragma once
 
-// Label: one line of text in a font, size and colour, aligned in its rectangle. With the
-// ellipsis on, it asks for no width of its own and, when the text is wider than the rectangle,
-// shows the longest start of it that fits followed by an ellipsis.
+// Label: text in a font, size and colour, aligned in its rectangle; a '\n' starts another line
+// ("Match\nPaused"). With the ellipsis on, it asks for no width of its own and each line wider
+// than the rectangle shows the longest start of it that fits followed by an ellipsis.
 
 #include "engine/ui/control.h"
 
 #include <memory>
+#include <vector>
 
 namespace kw {
 
@@ -36,8 +37,9 @@ class Label : public Control {
         _shadow_offset = offset;
     }
 
-    // The text as drawn at the current width: cut with the ellipsis when it does not fit.
+    // The text as drawn at the current width: lines cut with the ellipsis where they do not fit.
     std::string displayed_text() const;
+    // Width of the widest line.
     double text_width() const;
 
     void draw(Canvas& canvas) override;
@@ -56,14 +58,22 @@ class Label : public Control {
     Color _shadow = Color::transparent();
     Vec2 _shadow_offset;
 
-    // Measuring goes through the font each time otherwise: keep the last answers.
+    struct Line {
+        std::string text;
+        double width = 0.0;
+        mutable double fitted_for = -1.0; // the width `fitted` was cut for
+        mutable std::string fitted;
+    };
+    // The lines and their widths, measured again only when text, font or size change.
+    const std::vector<Line>& _lines() const;
+    // The line as shown in `width` pixels.
+    const std::string& _fitted(const Line& line, double width) const;
+
+    mutable std::vector<Line> _measured;
     mutable std::string _measured_text;
     mutable const Font* _measured_font = nullptr;
     mutable int _measured_size = -1;
-    mutable double _measured_width = 0.0;
-    mutable std::string _elided_for;
-    mutable double _elided_width = -1.0;
-    mutable std::string _elided;
+    mutable double _widest = 0.0;
 };
 
 } // namespace kw

@@ -71,6 +71,31 @@ TEST_F(Drawing, ALabelCutWithAnEllipsisFitsItsWidthAndAsksForNone) {
     EXPECT_EQ(name->minimum_size().x, font.string_width(name->text(), name->font_size()));
 }
 
+TEST_F(Drawing, ALabelShowsEachLineOfItsTextAlignedOnItsOwn) {
+    auto* message = add<Label>("Match\nPaused");
+    message->set_h_align(HAlign::Center);
+    message->set_preset(LayoutPreset::FullRect);
+    frame();
+    const Font& font = *message->font();
+    const double step = font.line_height(message->font_size());
+    EXPECT_EQ(message->minimum_size().y, 2 * step);
+    EXPECT_EQ(message->text_width(), font.string_width("Paused", message->font_size()));
+    const auto texts = canvas.of<recorded::DrawText>();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0].text, "Match");
+    EXPECT_EQ(texts[1].text, "Paused");
+    EXPECT_EQ(texts[1].baseline_left.y - texts[0].baseline_left.y, step);
+    // Both centred on their own widths, the block centred in the window.
+    EXPECT_NEAR(texts[0].baseline_left.x + font.string_width("Match", message->font_size()) / 2,
+                400, 1);
+    EXPECT_NEAR(texts[1].baseline_left.x + font.string_width("Paused", message->font_size()) / 2,
+                400, 1);
+    const double block_middle = (texts[0].baseline_left.y - font.ascent(message->font_size()) +
+                                 texts[1].baseline_left.y + font.descent(message->font_size())) /
+                                2;
+    EXPECT_NEAR(block_middle, 300, 1);
+}
+
 TEST_F(Drawing, RichTextDrawsEachSpanInItsOwnFontSizeAndColour) {
     auto* line = add<RichLabel>();
     line->set_rect({10, 10, 1000, 0});
