@@ -226,7 +226,15 @@ void UiRoot::_route_pointer(InputEvent& e) {
     const bool past_stops = e.type == InputType::MouseWheel || (motion && captured);
     if (target)
         _deliver_up(target, e, past_stops);
-    if (release) {
+    // A set of buttons rather than a count: a release lost while the window was away is made
+    // good by the next press and release of that button.
+    if (e.type == InputType::MouseButton) {
+        const unsigned bit = 1u << static_cast<unsigned>(e.mouse_button);
+        _mouse_buttons_held =
+            e.pressed ? (_mouse_buttons_held | bit) : (_mouse_buttons_held & ~bit);
+    }
+    // The mouse keeps its capture until its last held button is let go.
+    if (release && (!mouse || _mouse_buttons_held == 0)) {
         _captures.erase(pointer);
         if (mouse)
             _set_hover(control_at(e.position), true, e.position);

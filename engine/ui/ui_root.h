@@ -96,6 +96,7 @@ class UiRoot : public Node {
     std::vector<Control*> _notify;      // controls being told of a hover change
     Tooltip _tooltip;
     uint64_t _press_count = 0;
+    unsigned _mouse_buttons_held = 0; // bit per MouseButton
     bool _registered = false;
 };
 

@@ -142,6 +142,16 @@ TEST_F(PointerInput, AButtonPressesOnReleaseOverItAndKeepsThePointerWhileHeld) {
     release({400, 400});
     EXPECT_EQ(presses, 1);
 
+    // A second mouse button pressed and let go meanwhile does not end the hold.
+    press({110, 110});
+    send(InputEvent::mouse_button_at({110, 110}, MouseButton::Right, true));
+    send(InputEvent::mouse_button_at({400, 400}, MouseButton::Right, false));
+    EXPECT_TRUE(move_to({400, 400}).handled);
+    EXPECT_TRUE(button->is_held());
+    release({400, 400});
+    EXPECT_FALSE(button->is_held());
+    EXPECT_EQ(presses, 1);
+
     // Other buttons of the mouse do nothing; a tap does what a click does.
     send(InputEvent::mouse_button_at({110, 110}, MouseButton::Right, true));
     send(InputEvent::mouse_button_at({110, 110}, MouseButton::Right, false));
