@@ -107,9 +107,12 @@ TEST(WrapSpans, BreaksAtSpacesAndInsideAWordOnlyWhenItAloneIsTooWide) {
     for (const Case& c : cases) {
         const std::vector<LaidLine> lines = wrap_spans({c.text}, c.width, fixed_width);
         EXPECT_EQ(line_texts(lines), c.expected) << c.text << " @" << c.width;
-        for (const LaidLine& l : lines)
-            if (l.runs.size() == 1 && utf8::length(l.runs[0].text) > 1)
+        // Only a lone character may overflow its line.
+        for (const LaidLine& l : lines) {
+            if (l.runs.size() == 1 && utf8::length(l.runs[0].text) > 1) {
                 EXPECT_LE(l.width, c.width > 0 ? c.width : 1e9) << c.text;
+            }
+        }
     }
     EXPECT_TRUE(wrap_spans({}, 100, fixed_width).empty());
 }
