@@ -65,6 +65,20 @@ int Peer::count(std::string_view type) const {
     return n;
 }
 
+LogCapture::LogCapture(log::Level l) : level(l) {
+    log::set_sink(
+        [](log::Level at, std::string_view m, void* user) {
+            auto* self = static_cast<LogCapture*>(user);
+            if (at == self->level)
+                self->lines.emplace_back(m);
+        },
+        this);
+}
+
+LogCapture::~LogCapture() {
+    log::set_sink(nullptr, nullptr);
+}
+
 bool run_frames(std::initializer_list<Peer*> peers, const std::function<bool()>& done,
                 double seconds) {
     const auto deadline = std::chrono::steady_clock::now() +

@@ -2,6 +2,7 @@
 
 // Helpers for driving AppStates frame by frame in tests.
 
+#include "engine/core/log.h"
 #include "game/global/app_state.h"
 #include "tests/engine/net/test_server.h"
 
@@ -29,6 +30,17 @@ struct Peer {
 
   private:
     ConnectionBag _bag;
+};
+
+// Records the log lines of one level while it lives.
+struct LogCapture {
+    explicit LogCapture(log::Level level);
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    log::Level level;
+    std::vector<std::string> lines;
 };
 
 // Runs update() on every peer, frame after frame, until `done` holds or time runs out.

@@ -343,9 +343,14 @@ TEST(AppStateOffline, JoinRoomDefaultsAndKeys) {
 TEST(AppStateOffline, VersionStringsAndStartingState) {
     AppState app(test_config("ws://127.0.0.1:1/"));
     EXPECT_EQ(app.VERSION, std::string("v") + KW_VERSION);
-    EXPECT_EQ(app.BUILD_TYPE, "DEBUG");
+#ifdef KW_DEBUG_BUILD
+    const std::string build_type = "DEBUG";
+#else
+    const std::string build_type = "RELEASE";
+#endif
+    EXPECT_EQ(app.BUILD_TYPE, build_type);
     EXPECT_FALSE(app.PLATFORM.empty());
-    EXPECT_EQ(app.FULL_VERSION, app.VERSION + "-DEBUG [" + app.PLATFORM + "]");
+    EXPECT_EQ(app.FULL_VERSION, app.VERSION + "-" + build_type + " [" + app.PLATFORM + "]");
     EXPECT_EQ(AppState::PROJECT, "kw-63");
     EXPECT_EQ(app.player_label, "10");
     EXPECT_EQ(app.player_name, "");
@@ -353,20 +358,13 @@ TEST(AppStateOffline, VersionStringsAndStartingState) {
 }
 
 TEST(AppStateOffline, FailedStartIsLoggedAndSendsCollect) {
-    static std::vector<std::string> errors;
-    errors.clear();
-    log::set_sink(
-        [](log::Level l, std::string_view m, void*) {
-            if (l == log::Level::Error)
-                errors.emplace_back(m);
-        },
-        nullptr);
+    test::LogCapture log(log::Level::Error);
+    const std::vector<std::string>& errors = log.lines;
     Peer p(test_config("http://not-a-websocket/"));
     p.app.connect_to_server();
     p.app.send_to("x", Json::object());
     for (int i = 0; i < 5; ++i)
         p.app.update();
-    log::set_sink(nullptr, nullptr);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].rfind("[AppState] Failed to connect: ", 0), 0u) << errors[0];
     EXPECT_TRUE(p.events.empty());

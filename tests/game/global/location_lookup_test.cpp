@@ -11,20 +11,10 @@ using test::Peer;
 using test::run_frames;
 using test::TestServer;
 
-std::vector<std::string> g_warnings;
-
 class LocationLookup : public testing::Test {
   protected:
-    void SetUp() override {
-        g_warnings.clear();
-        log::set_sink(
-            [](log::Level l, std::string_view m, void*) {
-                if (l == log::Level::Warning)
-                    g_warnings.emplace_back(m);
-            },
-            nullptr);
-    }
-    void TearDown() override { log::set_sink(nullptr, nullptr); }
+    test::LogCapture _log{log::Level::Warning};
+    std::vector<std::string>& warnings = _log.lines;
 
     static AppStateConfig config(const TestServer& server, double timeout_s = 8.0) {
         AppStateConfig c = test::test_config("ws://127.0.0.1:1/");
@@ -58,7 +48,7 @@ TEST_F(LocationLookup, AnswersAndWhatTheyLeave) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
-        g_warnings.clear();
+        warnings.clear();
         TestServer server(TestServer::Mode::Http, true);
         server.set_response(c.status, c.body);
         Peer p(config(server));
@@ -70,7 +60,7 @@ TEST_F(LocationLookup, AnswersAndWhatTheyLeave) {
         EXPECT_DOUBLE_EQ(p.app.my_lon, c.lon);
         EXPECT_EQ(p.events, c.found ? std::vector<std::string>{"location_updated"}
                                     : std::vector<std::string>{});
-        EXPECT_EQ(g_warnings, std::string(c.warning).empty() ? std::vector<std::string>{}
+        EXPECT_EQ(warnings, std::string(c.warning).empty() ? std::vector<std::string>{}
                                                              : std::vector<std::string>{c.warning});
     }
 }
@@ -103,7 +93,7 @@ TEST_F(LocationLookup, TimeOutAndTransportFailuresLogTheResultCode) {
     p.app.fetch_my_location();
     ASSERT_TRUE(finish(p));
     EXPECT_FALSE(p.app.has_location);
-    EXPECT_EQ(g_warnings,
+    EXPECT_EQ(warnings,
               std::vector<std::string>{"[AppState] IP location request failed (result 28)"});
 }
 
@@ -111,7 +101,7 @@ TEST_F(LocationLookup, EmptyUrlTurnsTheLookupOff) {
     Peer p(test::test_config("ws://127.0.0.1:1/"));
     p.app.fetch_my_location();
     EXPECT_FALSE(p.app.location_fetching());
-    EXPECT_TRUE(g_warnings.empty());
+    EXPECT_TRUE(warnings.empty());
 
     EXPECT_EQ(configured_ip_lookup_url(true, "", "https://env/"), "");
     EXPECT_EQ(configured_ip_lookup_url(true, "https://cli/", "https://env/"), "https://cli/");
