@@ -302,7 +302,7 @@ void build_labels(VBox& column) {
     rich->add_text(" and ");
     rich->add_span({"colour", th().font_black(), 12, th().accent});
     rich->add_text("; lines wrap between words and grow the label, and only a word wider than the "
-                   "whole line, like Grasshopper-Club-Zuerich-Supporters-Association, is cut.");
+                   "whole line, like Lantern-Reach-Lamplighters-Supporters-Association, is cut.");
 }
 
 void build_teams(VBox& column) {

@@ -254,6 +254,9 @@ TEST_F(RelayTest, JoinErrorsNameTheCause) {
     for (int i = 0; i < 64; ++i)
         wide += "\xc3\xa9";
     h2.client->send_json({{"type", "leave-room"}, {"payload", {{"key", "other"}}}});
+    // One connection's messages are handled in order: once h2's list is answered, its
+    // leave has freed the room slot that g3's join needs.
+    list(*h2.client);
     EXPECT_EQ(type_of(join(*g3.client, wide)), "room-created");
 }
 

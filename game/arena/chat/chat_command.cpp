@@ -9,8 +9,6 @@ namespace kw {
 
 namespace {
 
-constexpr std::string_view WHITE_SPACE = " \t\n\r\f\v";
-
 bool all_digits(std::string_view s) {
     if (s.empty())
         return false;
@@ -23,21 +21,6 @@ bool all_digits(std::string_view s) {
 
 } // namespace
 
-std::string_view trim_white(std::string_view s) {
-    const size_t first = s.find_first_not_of(WHITE_SPACE);
-    if (first == std::string_view::npos)
-        return {};
-    return s.substr(first, s.find_last_not_of(WHITE_SPACE) - first + 1);
-}
-
-std::string ascii_lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
 
 std::string first_chars(std::string_view s, size_t chars) {
     return std::string(s.substr(0, utf8::offset_of(s, chars)));
@@ -46,14 +29,14 @@ std::string first_chars(std::string_view s, size_t chars) {
 std::optional<ChatCommand> parse_chat_command(std::string_view line) {
     if (!line.empty() && line.front() == '/')
         line.remove_prefix(1);
-    const std::string_view rest = trim_white(line);
+    const std::string_view rest = trim_ascii_space(line);
     if (rest.empty())
         return std::nullopt;
     const size_t space = rest.find(' ');
     ChatCommand command;
     command.word = ascii_lower(rest.substr(0, space));
     if (space != std::string_view::npos)
-        command.argument = std::string(trim_white(rest.substr(space + 1)));
+        command.argument = std::string(trim_ascii_space(rest.substr(space + 1)));
     return command;
 }
 

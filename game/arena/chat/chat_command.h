@@ -3,6 +3,8 @@
 // The text side of chat commands: trimming, splitting a slash command into its word and
 // argument, and reading the argument kinds the commands take. Pure functions.
 
+#include "engine/core/text.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,10 +17,6 @@ struct ChatCommand {
     std::string argument; // trimmed; empty when the line has no space after the word
 };
 
-// `s` without white space at either end.
-std::string_view trim_white(std::string_view s);
-// ASCII letters lower-cased; other bytes (UTF-8 included) unchanged.
-std::string ascii_lower(std::string_view s);
 // The first `chars` characters (code points) of `s`.
 std::string first_chars(std::string_view s, size_t chars);
 

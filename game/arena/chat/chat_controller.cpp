@@ -46,7 +46,7 @@ int64_t limit_in_minutes(double seconds) {
 // ---- submitting and routing ----
 
 void ChatController::_on_chat_message_submitted(std::string_view text) {
-    const std::string_view line = trim_white(text);
+    const std::string_view line = trim_ascii_space(text);
     if (line.empty())
         return;
     if (line.front() == '/') {

@@ -7,8 +7,6 @@ namespace kw {
 
 namespace {
 
-const char* const PAUSED_TEXT = "Match\nPaused";
-
 // What starting and stopping both clear: the flags but `match_stopped`, the clock, the score
 // and the celebration.
 void clear_match_progress(Match& m) {

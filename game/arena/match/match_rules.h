@@ -21,6 +21,9 @@ struct Score {
     bool operator==(const Score&) const = default;
 };
 
+// The HUD message of a paused match, on the host and on every client.
+inline constexpr const char* PAUSED_TEXT = "Match\nPaused";
+
 // The colour of "DEFEAT".
 inline constexpr Color DEFEAT_COLOR{1.0f, 212.0f / 255.0f, 68.0f / 255.0f};
 

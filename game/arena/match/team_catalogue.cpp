@@ -1,6 +1,7 @@
 #include "game/arena/match/team_catalogue.h"
 
 #include "engine/core/json_read.h"
+#include "engine/core/text.h"
 
 #include <fstream>
 #include <sstream>
@@ -9,14 +10,6 @@ namespace kw {
 
 namespace {
 
-std::string upper_ascii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    }
-    return out;
-}
 
 // Only "#rrggbb": Color::from_hex also takes an alpha pair, which could hide a body.
 std::optional<Color> read_catalogue_color(const Json& value) {
@@ -85,8 +78,8 @@ Color TeamCatalogue::get_team_color(std::string_view team_id, size_t index) cons
 std::string TeamCatalogue::get_team_short_name(std::string_view team_id) const {
     const TeamEntry* entry = find(team_id);
     if (entry && entry->short_name)
-        return upper_ascii(*entry->short_name);
-    return upper_ascii(team_id);
+        return ascii_upper(*entry->short_name);
+    return ascii_upper(team_id);
 }
 
 } // namespace kw

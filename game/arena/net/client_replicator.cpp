@@ -11,11 +11,6 @@
 
 namespace kw {
 
-namespace {
-
-const char* const PAUSED_TEXT = "Match\nPaused";
-
-} // namespace
 
 void ClientReplicator::handle_data(const std::string& sender, const Json& payload) {
     const std::string host = _hooks.host_id();

@@ -1,5 +1,6 @@
 #include "game/arena/net/host_replicator.h"
 
+#include "engine/core/text.h"
 #include "engine/ui/utf8.h"
 #include "game/arena/match/match.h"
 #include "game/arena/net/peer_messages.h"
@@ -10,14 +11,6 @@
 namespace kw {
 
 namespace {
-
-std::string_view trim_spaces(std::string_view s) {
-    constexpr std::string_view SPACES = " \t\n\r\f\v";
-    const size_t first = s.find_first_not_of(SPACES);
-    if (first == std::string_view::npos)
-        return {};
-    return s.substr(first, s.find_last_not_of(SPACES) - first + 1);
-}
 
 // Seqs restart when a client comes back into the arena; far below the last one is a restart.
 constexpr int64_t INPUT_SEQ_RESTART_GAP = 1000;
@@ -81,7 +74,7 @@ void HostReplicator::_on_team_request(const std::string& sender, const Json& pay
 void HostReplicator::_on_chat(const std::string& sender, const Json& payload) {
     const PlayerRecord& record = *_match.players.find(sender);
     ClientChatMessage chat = decode_client_chat(payload);
-    const std::string_view text = trim_spaces(chat.text);
+    const std::string_view text = trim_ascii_space(chat.text);
     if (text.empty() || utf8::length(text) > MAX_CHAT_CHARS)
         return;
     HostChatLine line;
