@@ -7,6 +7,7 @@
 #include "engine/core/vec2.h"
 
 #include <string>
+#include <utility>
 
 namespace kw {
 
@@ -16,6 +17,19 @@ struct PlatformFacts {
     std::string os_name; // "Linux", "Windows", "Android", ...
     bool is_mobile = false;
     bool has_touchscreen = false;
+
+    // The version and build type of this build, with the given operating system.
+    static PlatformFacts of_this_build(std::string os) {
+        PlatformFacts f;
+#ifdef KW_VERSION
+        f.version = KW_VERSION;
+#endif
+#ifdef KW_DEBUG_BUILD
+        f.debug_build = true;
+#endif
+        f.os_name = std::move(os);
+        return f;
+    }
 };
 
 class TextureLoader; // engine/render/texture.h

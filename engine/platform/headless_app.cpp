@@ -83,17 +83,7 @@ HeadlessApp::HeadlessApp(const Clock& clock)
 HeadlessApp::~HeadlessApp() = default;
 
 PlatformFacts HeadlessApp::facts() const {
-    PlatformFacts f;
-#ifdef KW_VERSION
-    f.version = KW_VERSION;
-#endif
-#ifdef KW_DEBUG_BUILD
-    f.debug_build = true;
-#endif
-    f.os_name = os_name();
-    f.is_mobile = false;
-    f.has_touchscreen = false;
-    return f;
+    return PlatformFacts::of_this_build(os_name());
 }
 
 double HeadlessApp::frames_per_second() const {

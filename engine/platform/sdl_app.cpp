@@ -224,14 +224,7 @@ SdlApp::~SdlApp() {
 }
 
 PlatformFacts SdlApp::facts() const {
-    PlatformFacts f;
-#ifdef KW_VERSION
-    f.version = KW_VERSION;
-#endif
-#ifdef KW_DEBUG_BUILD
-    f.debug_build = true;
-#endif
-    f.os_name = SDL_GetPlatform();
+    PlatformFacts f = PlatformFacts::of_this_build(SDL_GetPlatform());
     f.is_mobile = f.os_name == "Android" || f.os_name == "iOS";
     f.has_touchscreen = SDL_GetNumTouchDevices() > 0;
     return f;

@@ -17,20 +17,6 @@ std::vector<std::pair<const SceneTree*, UiRoot*>>& registry() {
     return roots;
 }
 
-bool is_pointer_event(InputType t) {
-    switch (t) {
-    case InputType::MouseButton:
-    case InputType::MouseMotion:
-    case InputType::MouseWheel:
-    case InputType::TouchPress:
-    case InputType::TouchRelease:
-    case InputType::TouchDrag:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool is_mouse_event(InputType t) {
     return t == InputType::MouseButton || t == InputType::MouseMotion || t == InputType::MouseWheel;
 }
@@ -187,7 +173,7 @@ void UiRoot::layout_all() {
 }
 
 void UiRoot::_on_gui_input(InputEvent& e) {
-    if (is_pointer_event(e.type))
+    if (e.is_pointer())
         _route_pointer(e);
     else
         _route_to_focus(e);
