@@ -16,16 +16,6 @@ namespace kw {
 
 namespace {
 
-class SizeOnlyTexture final : public Texture {
-  public:
-    SizeOnlyTexture(int w, int h) : _w(w), _h(h) {}
-    int width() const override { return _w; }
-    int height() const override { return _h; }
-
-  private:
-    int _w, _h;
-};
-
 uint32_t read_be32(const unsigned char* p) {
     return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
 }

@@ -16,6 +16,17 @@ class Texture {
     virtual int height() const = 0; // pixels
 };
 
+// A texture that has a size and no pixels: headless runs and tests draw with it.
+class SizeOnlyTexture final : public Texture {
+  public:
+    SizeOnlyTexture(int w, int h) : _w(w), _h(h) {}
+    int width() const override { return _w; }
+    int height() const override { return _h; }
+
+  private:
+    int _w, _h;
+};
+
 class TextureLoader {
   public:
     virtual ~TextureLoader() = default;

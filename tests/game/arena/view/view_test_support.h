@@ -10,15 +10,7 @@ namespace kw::view_test {
 
 // A texture that only has a size: enough for the drawer's region maths and the recording
 // canvas.
-class SizeOnlyTexture final : public Texture {
-  public:
-    SizeOnlyTexture(int w, int h) : _w(w), _h(h) {}
-    int width() const override { return _w; }
-    int height() const override { return _h; }
-
-  private:
-    int _w, _h;
-};
+using kw::SizeOnlyTexture;
 
 // A file of the source tree: assets, fonts, the catalogue of teams.
 inline std::string source_path(const std::string& relative) {
