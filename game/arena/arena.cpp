@@ -5,6 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/core/platform.h"
 #include "engine/core/scene_tree.h"
+#include "engine/ui/utf8.h"
 #include "game/arena/match/room_settings.h"
 #include "game/arena/net/peer_messages.h"
 #include "game/global/app_state.h"
@@ -14,8 +15,10 @@ namespace kw {
 
 namespace {
 
-std::string describe_chat_line(const ChatLine& line) {
-    return "[Chat] " + line.name + ": " + line.text;
+// Names and texts come from other players: one log line each, whatever they contain, so
+// that a peer cannot forge lines of its own in the log.
+void log_chat(std::string_view text) {
+    log::info("[Chat] " + utf8::sanitize_line(text));
 }
 
 } // namespace
@@ -268,12 +271,12 @@ void Arena::send_to(const std::string& peer_id, const Json& payload) {
 }
 
 void Arena::chat_line(const ChatLine& line) {
-    log::info(describe_chat_line(line));
+    log_chat(line.name + ": " + line.text);
 }
 
 void Arena::log_line(std::string_view event, std::string_view name) {
     const char* what = event == "join" ? " joined." : " left.";
-    log::info("[Chat] " + std::string(name) + what);
+    log_chat(std::string(name) + what);
 }
 
 void Arena::route_host_chat(const HostChatLine& line) {

@@ -41,6 +41,56 @@ int64_t limit_in_minutes(double seconds) {
     return std::llround(seconds / 60.0);
 }
 
+// "/auto_assign" and "/self_assign": the same checks and answers around their own change.
+void run_flag_command(ChatController& chat, std::string_view arg, std::string_view word,
+                      std::string_view what, bool (ChatController::*apply)(bool)) {
+    if (arg.empty()) {
+        chat._console_error("Usage: /" + std::string(word) + " <true|false>");
+        return;
+    }
+    const std::optional<bool> value = parse_bool_word(arg);
+    if (!value) {
+        chat._console_error("Expected true or false.");
+        return;
+    }
+    if ((chat.*apply)(*value))
+        chat._console_success(std::string(what) + " set to " + bool_word(*value) + ".");
+}
+
+// The whole-number settings: how their answers read.
+struct NumberCommand {
+    const char* usage;
+    const char* invalid;
+    const char* what; // "Time limit"
+    const char* unit; // after the number in the answers
+};
+
+constexpr NumberCommand TIME_LIMIT_COMMAND{"Usage: /time_limit <4|6|8|10|12>", INVALID_TIME,
+                                           "Time limit", " min"};
+constexpr NumberCommand GOAL_LIMIT_COMMAND{"Usage: /goal_limit <3-10>", INVALID_GOALS, "Goal limit",
+                                           ""};
+
+// The value already held answers success before the host check, so a client learns it too.
+void run_number_command(ChatController& chat, std::string_view arg, const NumberCommand& command,
+                        int64_t current, bool (ChatController::*apply)(int64_t)) {
+    if (arg.empty()) {
+        chat._console_error(command.usage);
+        return;
+    }
+    const std::optional<int64_t> value = parse_whole_number(arg);
+    if (!value) {
+        chat._console_error(command.invalid);
+        return;
+    }
+    const std::string shown = in_quotes(std::to_string(*value) + command.unit);
+    if (*value == current) {
+        chat._console_success(std::string(command.what) + " already set to " + shown + ".");
+        return;
+    }
+    if ((chat.*apply)(*value))
+        chat._console_success(std::string(command.what) + " set to " + shown + ".");
+}
+
 } // namespace
 
 // ---- submitting and routing ----
@@ -175,31 +225,11 @@ void ChatController::_cmd_help() {
 }
 
 void ChatController::_cmd_auto_assign(std::string_view arg) {
-    if (arg.empty()) {
-        _console_error("Usage: /auto_assign <true|false>");
-        return;
-    }
-    const std::optional<bool> value = parse_bool_word(arg);
-    if (!value) {
-        _console_error("Expected true or false.");
-        return;
-    }
-    if (_apply_auto_assign(*value))
-        _console_success("Auto assign set to " + bool_word(*value) + ".");
+    run_flag_command(*this, arg, "auto_assign", "Auto assign", &ChatController::_apply_auto_assign);
 }
 
 void ChatController::_cmd_self_assign(std::string_view arg) {
-    if (arg.empty()) {
-        _console_error("Usage: /self_assign <true|false>");
-        return;
-    }
-    const std::optional<bool> value = parse_bool_word(arg);
-    if (!value) {
-        _console_error("Expected true or false.");
-        return;
-    }
-    if (_apply_self_assign(*value))
-        _console_success("Self assign set to " + bool_word(*value) + ".");
+    run_flag_command(*this, arg, "self_assign", "Self assign", &ChatController::_apply_self_assign);
 }
 
 void ChatController::_cmd_field_size(std::string_view arg) {
@@ -222,41 +252,13 @@ void ChatController::_cmd_field_size(std::string_view arg) {
 }
 
 void ChatController::_cmd_time_limit(std::string_view arg) {
-    if (arg.empty()) {
-        _console_error("Usage: /time_limit <4|6|8|10|12>");
-        return;
-    }
-    const std::optional<int64_t> minutes = parse_whole_number(arg);
-    if (!minutes) {
-        _console_error(INVALID_TIME);
-        return;
-    }
-    const std::string shown = in_quotes(std::to_string(*minutes) + " min");
-    if (*minutes == limit_in_minutes(_match._match_time_limit)) {
-        _console_success("Time limit already set to " + shown + ".");
-        return;
-    }
-    if (_apply_time_limit(*minutes))
-        _console_success("Time limit set to " + shown + ".");
+    run_number_command(*this, arg, TIME_LIMIT_COMMAND, limit_in_minutes(_match._match_time_limit),
+                       &ChatController::_apply_time_limit);
 }
 
 void ChatController::_cmd_goal_limit(std::string_view arg) {
-    if (arg.empty()) {
-        _console_error("Usage: /goal_limit <3-10>");
-        return;
-    }
-    const std::optional<int64_t> goals = parse_whole_number(arg);
-    if (!goals) {
-        _console_error(INVALID_GOALS);
-        return;
-    }
-    const std::string shown = in_quotes(std::to_string(*goals));
-    if (*goals == _match._match_goal_limit) {
-        _console_success("Goal limit already set to " + shown + ".");
-        return;
-    }
-    if (_apply_goal_limit(*goals))
-        _console_success("Goal limit set to " + shown + ".");
+    run_number_command(*this, arg, GOAL_LIMIT_COMMAND, _match._match_goal_limit,
+                       &ChatController::_apply_goal_limit);
 }
 
 // ---- guarded changes ----

@@ -1,3 +1,4 @@
+#include "engine/core/log.h"
 #include "engine/core/scene_tree.h"
 #include "engine/platform/headless_app.h"
 #include "game/arena/arena.h"
@@ -168,6 +169,34 @@ TEST(ArenaLink, ReturnsToTheLobbyOnceWithTheReason) {
     }
 }
 
+TEST(ArenaLink, AnOpeningLinkCreatesARoomWhenNoneIsJoinedElseAClientSaysHello) {
+    struct Case {
+        const char* what;
+        bool host;
+        bool joined;
+        size_t sent;
+    };
+    const Case cases[] = {
+        {"no room: a fresh one", false, false, 1},
+        {"client in a room: hello", false, true, 1},
+        {"host in a room: nothing", true, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ArenaFixture f(c.host);
+        if (c.joined)
+            f.state.join_room("abc123");
+        const size_t before = f.state.outbox_size();
+        f.state.connected.emit();
+        EXPECT_EQ(f.state.outbox_size(), before + c.sent);
+        EXPECT_TRUE(f.state.joined_room());
+        EXPECT_EQ(f.state.room_id.size(), 6u);
+        if (c.joined) {
+            EXPECT_EQ(f.state.room_id, "abc123");
+        }
+    }
+}
+
 TEST(ArenaLink, WithoutALobbyCallbackThePlaceholderLobbyTakesOver) {
     ArenaFixture f(false, Json::object(), {}, false);
     f.state.host_disconnected.emit();
@@ -175,6 +204,29 @@ TEST(ArenaLink, WithoutALobbyCallbackThePlaceholderLobbyTakesOver) {
     auto* lobby = dynamic_cast<LobbyPlaceholder*>(f.tree.current_scene());
     ASSERT_NE(lobby, nullptr);
     EXPECT_EQ(lobby->reason(), "Host closed the room.");
+}
+
+// Until the chat window exists chat goes to the log, one line per chat line or notice.
+TEST(ArenaMessages, PeersCannotBreakChatLogLines) {
+    std::vector<std::string> lines;
+    log::set_sink([](log::Level, std::string_view m,
+                     void* user) { static_cast<std::vector<std::string>*>(user)->emplace_back(m); },
+                  &lines);
+    {
+        ArenaFixture f(true);
+        f.relay({{"type", "peer-joined"}, {"peerId", "p1"}});
+        f.data_from("p1", {{"kind", "hello"}, {"name", "Eve\nERROR x"}});
+        f.data_from("p1", {{"kind", "chat"}, {"text", "hi\r\nERROR y"}});
+    }
+    log::set_sink(nullptr, nullptr);
+    const std::vector<std::string> expected{"[Chat] Eve ERROR x joined.",
+                                            "[Chat] Eve ERROR x: hi  ERROR y"};
+    std::vector<std::string> chat;
+    for (const std::string& l : lines) {
+        if (l.starts_with("[Chat]"))
+            chat.push_back(l);
+    }
+    EXPECT_EQ(chat, expected);
 }
 
 TEST(ArenaFrame, AutoStartStartsOnceEnoughAreOnTheSidesAndAgainAfterAStop) {
