@@ -182,38 +182,34 @@ void RelayHub::disconnect(Peer& peer) {
 void RelayHub::receive_binary(Peer& peer, size_t bytes) {
     if (!peer.connected)
         return;
-    _counters.bytes_in.add(static_cast<int64_t>(bytes));
-    const auto verdict = peer.limiter.take(_clock.monotonic_ms());
-    if (verdict == RateLimiter::Verdict::Accept) {
+    if (_admit(peer, bytes))
         _malformed(peer);
-        return;
-    }
-    _counters.dropped.add(1);
-    if (verdict == RateLimiter::Verdict::Close) {
-        kw::log::warning("[Relay] Closing " + peer.id + ": message rate limit");
-        peer.self->close(CLOSE_POLICY, "rate limit");
-    }
 }
 
 void RelayHub::receive_text(Peer& peer, std::string_view text) {
     if (!peer.connected)
         return;
-    _counters.bytes_in.add(static_cast<int64_t>(text.size()));
-    const auto verdict = peer.limiter.take(_clock.monotonic_ms());
-    if (verdict != RateLimiter::Verdict::Accept) {
-        _counters.dropped.add(1);
-        if (verdict == RateLimiter::Verdict::Close) {
-            kw::log::warning("[Relay] Closing " + peer.id + ": message rate limit");
-            peer.self->close(CLOSE_POLICY, "rate limit");
-        }
+    if (!_admit(peer, text.size()))
         return;
-    }
     if (text.size() > _config.max_frame_bytes) {
         kw::log::warning("[Relay] Closing " + peer.id + ": frame too big");
         peer.self->close(CLOSE_TOO_BIG, "frame too big");
         return;
     }
     _handle(peer, text);
+}
+
+bool RelayHub::_admit(Peer& peer, size_t bytes) {
+    _counters.bytes_in.add(static_cast<int64_t>(bytes));
+    const auto verdict = peer.limiter.take(_clock.monotonic_ms());
+    if (verdict == RateLimiter::Verdict::Accept)
+        return true;
+    _counters.dropped.add(1);
+    if (verdict == RateLimiter::Verdict::Close) {
+        kw::log::warning("[Relay] Closing " + peer.id + ": message rate limit");
+        peer.self->close(CLOSE_POLICY, "rate limit");
+    }
+    return false;
 }
 
 void RelayHub::_handle(Peer& peer, std::string_view text) {

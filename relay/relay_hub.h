@@ -94,6 +94,9 @@ class RelayHub {
     std::unique_ptr<Registry> _registry;
     RelayCounters _counters;
 
+    // Counts the frame and takes one token; false when it is over the budget (dropped, and
+    // the sender closed once it keeps flooding).
+    bool _admit(Peer& peer, size_t bytes);
     void _handle(Peer& peer, std::string_view text);
     void _join(Peer& peer, const Json& message);
     void _list(Peer& peer, const Json& message);

@@ -15,6 +15,7 @@
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <deque>
@@ -229,6 +230,7 @@ class Connection final : public PeerSink,
     net::steady_timer _timer;
     std::unique_ptr<Peer> _peer;
     int64_t _last_heard_ms = 0;
+    int64_t _next_ping_ms = 0;
     bool _ping_in_flight = false;
     bool _close_started = false;
 
@@ -290,6 +292,7 @@ class Connection final : public PeerSink,
 
     void _on_open() {
         _last_heard_ms = now_ms();
+        _next_ping_ms = _last_heard_ms + _server.config.ping_interval_ms;
         _peer = _server.hub.connect(this->shared_from_this());
         _schedule_ping();
         _read();
@@ -380,8 +383,12 @@ class Connection final : public PeerSink,
         _ws.async_close(why, [self = this->shared_from_this()](beast::error_code) {});
     }
 
+    // Wakes for the next ping or for the idle deadline, whichever comes first, so a silent
+    // peer is cut when its time is up rather than at a later ping.
     void _schedule_ping() {
-        _timer.expires_after(std::chrono::milliseconds(_server.config.ping_interval_ms));
+        const int64_t idle_at = _last_heard_ms + _server.config.idle_timeout_ms;
+        const int64_t wait = std::min(_next_ping_ms, idle_at) - now_ms();
+        _timer.expires_after(std::chrono::milliseconds(std::max<int64_t>(0, wait)));
         _timer.async_wait([self = this->shared_from_this()](beast::error_code ec) {
             if (!ec)
                 self->_on_ping_timer();
@@ -391,17 +398,21 @@ class Connection final : public PeerSink,
     void _on_ping_timer() {
         if (_close_started)
             return;
-        if (now_ms() - _last_heard_ms >= _server.config.idle_timeout_ms) {
+        const int64_t now = now_ms();
+        if (now - _last_heard_ms >= _server.config.idle_timeout_ms) {
             kw::log::info("[Relay] Closing " + _peer->id + ": silent too long");
             _server.hub.disconnect(*_peer);
             beast::get_lowest_layer(_ws).close();
             return;
         }
-        if (!_ping_in_flight) {
-            _ping_in_flight = true;
-            _ws.async_ping({}, [self = this->shared_from_this()](beast::error_code) {
-                self->_ping_in_flight = false;
-            });
+        if (now >= _next_ping_ms) {
+            _next_ping_ms = now + _server.config.ping_interval_ms;
+            if (!_ping_in_flight) {
+                _ping_in_flight = true;
+                _ws.async_ping({}, [self = this->shared_from_this()](beast::error_code) {
+                    self->_ping_in_flight = false;
+                });
+            }
         }
         _schedule_ping();
     }

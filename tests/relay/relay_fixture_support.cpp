@@ -55,4 +55,10 @@ Json data_to(std::string_view target, const Json& payload) {
     return {{"type", "data"}, {"target", target}, {"payload", payload}};
 }
 
+std::string round_trip(WsClient& client) {
+    client.send_json({{"type", "ping"}});
+    auto answer = client.read_json();
+    return answer ? read_string(*answer, "type", "") : "";
+}
+
 } // namespace kw::test

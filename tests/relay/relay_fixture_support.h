@@ -38,4 +38,9 @@ class RelayFixture : public ::testing::Test {
 
 Json data_to(std::string_view target, const Json& payload);
 
+// Sends a JSON ping and returns the "type" of the first frame that comes back ("" for none).
+// "pong" means nothing else was waiting for this client, and that everything it sent before
+// has been handled: the relay handles one connection's messages in order.
+std::string round_trip(WsClient& client);
+
 } // namespace kw::test

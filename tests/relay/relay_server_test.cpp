@@ -106,14 +106,11 @@ TEST_F(RelayTest, DataNeverCrossesRooms) {
     join(*b.client, "roomB");
     a.client->send_json(data_to(b.id, {{"x", 1}}));
     outsider.client->send_json(data_to(a.id, {{"x", 2}}));
-    // Marks the end: each answers a ping after what came before it.
-    b.client->send_json({{"type", "ping"}});
-    a.client->send_json({{"type", "ping"}});
-    auto at_b = b.client->read_json();
-    auto at_a = a.client->read_json();
-    ASSERT_TRUE(at_b && at_a);
-    EXPECT_EQ(type_of(*at_b), "pong");
-    EXPECT_EQ(type_of(*at_a), "pong");
+    // Once the senders' pings are answered their data has been handled, so anything
+    // forwarded would already wait ahead of the receivers' own pongs.
+    EXPECT_EQ(round_trip(*outsider.client), "pong");
+    EXPECT_EQ(round_trip(*a.client), "pong");
+    EXPECT_EQ(round_trip(*b.client), "pong");
 }
 
 TEST_F(RelayTest, LeaveAndSocketLossTellTheRestPeerLeft) {
@@ -121,9 +118,9 @@ TEST_F(RelayTest, LeaveAndSocketLossTellTheRestPeerLeft) {
     join(*host.client, "room02");
     join(*g1.client, "room02");
     join(*g2.client, "room02");
-    g2.client->read_type("ping", 200ms); // nothing expected; drains nothing
 
-    g1.client->send_json({{"type", "leave-room"}, {"payload", {{"key", "other"}}}}); // ignored
+    g1.client->send_json({{"type", "leave-room"}, {"payload", {{"key", "other"}}}});
+    EXPECT_EQ(list(*g1.client)[0]["peerCount"], 3); // a leave naming another key is ignored
     g1.client->send_json({{"type", "leave-room"}, {"payload", {{"key", "room02"}}}});
     auto left = host.client->read_type("peer-left");
     ASSERT_TRUE(left);
@@ -141,20 +138,25 @@ TEST_F(RelayTest, LeaveAndSocketLossTellTheRestPeerLeft) {
 
 TEST_F(RelayTest, HostLeavingEndsTheRoom) {
     for (bool by_socket_loss : {false, true}) {
+        // An instance per round: the last round's clients may not be gone from the relay yet.
+        const std::string instance = by_socket_loss ? "2" : "1";
+        const std::string key = "room03";
         auto host = connect(), g1 = connect(), g2 = connect();
-        join(*host.client, "room03");
-        join(*g1.client, "room03");
-        join(*g2.client, "room03");
+        for (auto* client : {host.client.get(), g1.client.get(), g2.client.get()})
+            join(*client, key, Json::object(), "kickwire", instance);
         if (by_socket_loss)
             host.client->close();
         else
-            host.client->send_json({{"type", "leave-room"}, {"payload", {{"key", "room03"}}}});
+            host.client->send_json({{"type", "leave-room"}, {"payload", {{"key", key}}}});
         EXPECT_TRUE(g1.client->read_type("host-disconnected")) << by_socket_loss;
         EXPECT_TRUE(g2.client->read_type("host-disconnected")) << by_socket_loss;
-        EXPECT_TRUE(list(*g1.client).empty());
+        EXPECT_TRUE(list(*g1.client, "kickwire", instance).empty());
         // The former members are in no room: their data goes nowhere, a new room can start.
         g1.client->send_json(data_to(g2.id, {{"x", 1}}));
-        EXPECT_EQ(type_of(join(*g2.client, "room03")), "room-created");
+        EXPECT_EQ(round_trip(*g1.client), "pong");
+        EXPECT_EQ(round_trip(*g2.client), "pong");
+        EXPECT_EQ(type_of(join(*g2.client, key, Json::object(), "kickwire", instance)),
+                  "room-created");
     }
 }
 
@@ -169,6 +171,7 @@ TEST_F(RelayTest, JoiningASecondRoomLeavesTheFirst) {
     ASSERT_TRUE(left);
     EXPECT_EQ(read_string(*left, "peerId", ""), guest.id);
     h1.client->send_json(data_to(guest.id, {{"from", "first"}}));
+    EXPECT_EQ(round_trip(*h1.client), "pong"); // h1's data is handled before h2 sends
     h2.client->send_json(data_to(guest.id, {{"from", "second"}}));
     auto got = guest.client->read_type("data");
     ASSERT_TRUE(got);
@@ -412,6 +415,15 @@ TEST_F(RelayFixture, PingsKeepAnsweringPeersAndSilentOnesAreClosed) {
     EXPECT_TRUE(silent.client->wait_closed(2s).has_value());
     answering.client->send_json({{"type", "ping"}});
     EXPECT_TRUE(answering.client->read_type("pong"));
+}
+
+TEST_F(RelayFixture, ASilentPeerIsCutAtItsIdleDeadlineNotAtTheNextPing) {
+    relay::RelayConfig config;
+    config.ping_interval_ms = 20000;
+    config.idle_timeout_ms = 300;
+    start_relay(config);
+    auto silent = connect();
+    EXPECT_TRUE(silent.client->wait_closed(3s).has_value());
 }
 
 } // namespace
