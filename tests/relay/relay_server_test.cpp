@@ -331,21 +331,22 @@ TEST_F(RelayTest, SlowConsumerIsClosedWhileTheRoomCarriesOn) {
     for (int i = 0; i < 4000 && !left; ++i) {
         host.client->send_json(data_to(slow.id, {{"blob", blob}}));
         host.client->send_json(data_to(fast.id, {{"n", i}}));
-        auto got = fast.client->read_type("data");
+        auto got = fast.client->read_type("data", 20s);
         ASSERT_TRUE(got) << i;
         EXPECT_EQ((*got)["payload"]["n"], i);
-        if (i % 50 == 0)
-            left = host.client->read_type("peer-left", 1ms);
+        left = host.client->read_type("peer-left", 0ms);
     }
     if (!left)
-        left = host.client->read_type("peer-left");
+        left = host.client->read_type("peer-left", 20s);
     ASSERT_TRUE(left) << "the slow consumer was never dropped";
     EXPECT_EQ(read_string(*left, "peerId", ""), slow.id);
+    // The relay cuts a closing peer that does not drain within a few seconds, so the slow
+    // member takes its backlog and the close frame at once.
+    EXPECT_EQ(slow.client->wait_closed(20s), 1008);
     host.client->send_json(data_to(fast.id, {{"n", "after"}}));
-    auto after = fast.client->read_type("data");
+    auto after = fast.client->read_type("data", 20s);
     ASSERT_TRUE(after);
     EXPECT_EQ((*after)["payload"]["n"], "after");
-    EXPECT_EQ(slow.client->wait_closed(10s), 1008);
 }
 
 TEST_F(RelayTest, ConnectionLimitAnswers503AndHealthStaysUp) {

@@ -1,5 +1,7 @@
 #include "tests/relay/ws_client_support.h"
 
+#include <algorithm>
+
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
@@ -79,6 +81,10 @@ template <class Stream> class Session final : public WsClient::Impl {
             });
         }
         const auto deadline = std::chrono::steady_clock::now() + timeout;
+        if (timeout.count() <= 0) {
+            _ioc.restart();
+            _ioc.poll();
+        }
         while (!_done && std::chrono::steady_clock::now() < deadline) {
             _ioc.restart();
             _ioc.run_one_until(deadline);
@@ -169,13 +175,12 @@ std::optional<Json> WsClient::read_json(std::chrono::milliseconds timeout) {
 std::optional<Json> WsClient::read_type(std::string_view type, std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            return std::nullopt;
+        const auto left = std::max(std::chrono::milliseconds(0),
+                                   std::chrono::duration_cast<std::chrono::milliseconds>(
+                                       deadline - std::chrono::steady_clock::now()));
         auto message = read_json(left);
         if (!message) {
-            if (!is_open())
+            if (!is_open() || left.count() == 0)
                 return std::nullopt;
             continue;
         }

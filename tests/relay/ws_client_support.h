@@ -35,7 +35,8 @@ class WsClient {
     bool send_json(const Json& message) { return send_text(message.dump()); }
 
     // The next text frame, or nothing when none came within `timeout` or the link closed.
-    // A read that times out stays pending and completes on a later call.
+    // A read that times out stays pending and completes on a later call; a zero timeout
+    // only takes what has already arrived.
     std::optional<std::string> read(std::chrono::milliseconds timeout = 3000ms);
     std::optional<Json> read_json(std::chrono::milliseconds timeout = 3000ms);
     // Skips frames until one of "type" `type` arrives.
