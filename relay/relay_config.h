@@ -1,7 +1,7 @@
 #pragma once
 
 // Everything a relay can be told at start: where it listens and every limit, with the
-// defaults of the wire contract (RELAY.md). Each field is also a command-line flag.
+// defaults of the wire contract (docs/protocol/relay.md). Each field is also a command-line flag.
 
 #include <cstddef>
 #include <cstdint>
