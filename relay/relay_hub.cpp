@@ -1,6 +1,7 @@
 #include "relay/relay_hub.h"
 
 #include "engine/core/log.h"
+#include "engine/core/utf8.h"
 #include "relay/password_hash.h"
 #include "relay/peer_id.h"
 
@@ -70,31 +71,6 @@ Frame make_frame(const Json& message) {
     return make_frame(dump_json(message));
 }
 
-std::optional<std::string_view> string_member(const Json& obj, std::string_view key) {
-    auto it = obj.find(key);
-    if (it == obj.end() || !it->is_string())
-        return std::nullopt;
-    return std::string_view(it->get_ref<const std::string&>());
-}
-
-// Absent counts as `fallback`; present but not a string is an error.
-std::optional<std::string> optional_string(const Json& obj, std::string_view key,
-                                           std::string_view fallback) {
-    auto it = obj.find(key);
-    if (it == obj.end())
-        return std::string(fallback);
-    if (!it->is_string())
-        return std::nullopt;
-    return it->get<std::string>();
-}
-
-size_t utf8_length(std::string_view s) {
-    size_t n = 0;
-    for (unsigned char c : s)
-        n += (c & 0xC0) != 0x80;
-    return n;
-}
-
 struct JoinRequest {
     std::string project, instance, key;
     Json metadata = Json::object();
@@ -106,12 +82,12 @@ std::optional<JoinRequest> read_join(const Json& message, int max_key_chars) {
     if (payload == message.end() || !payload->is_object())
         return std::nullopt;
     JoinRequest req;
-    auto project = string_member(*payload, "project");
-    auto instance = optional_string(*payload, "instance", "");
-    auto key = string_member(*payload, "key");
+    auto project = optional_string_view(*payload, "project");
+    auto instance = checked_string(*payload, "instance", "");
+    auto key = optional_string_view(*payload, "key");
     if (!project || !instance || !key)
         return std::nullopt;
-    if (key->empty() || utf8_length(*key) > static_cast<size_t>(max_key_chars))
+    if (key->empty() || utf8::length(*key) > static_cast<size_t>(max_key_chars))
         return std::nullopt;
     req.project = *project;
     req.instance = std::move(*instance);
@@ -216,7 +192,7 @@ void RelayHub::_handle(Peer& peer, std::string_view text) {
     auto message = parse_json_object(text, _config.max_json_depth);
     if (!message)
         return _malformed(peer);
-    auto type = string_member(*message, "type");
+    auto type = optional_string_view(*message, "type");
     if (!type)
         return _malformed(peer);
     if (*type == "data")
@@ -233,7 +209,7 @@ void RelayHub::_handle(Peer& peer, std::string_view text) {
 }
 
 void RelayHub::_forward(Peer& peer, const Json& message) {
-    auto target = string_member(message, "target");
+    auto target = optional_string_view(message, "target");
     auto payload = message.find("payload");
     if (!target || payload == message.end())
         return _malformed(peer);
@@ -332,7 +308,7 @@ void RelayHub::_leave_key(Peer& peer, const Json& message) {
     auto payload = message.find("payload");
     if (payload == message.end() || !payload->is_object())
         return _malformed(peer);
-    auto key = string_member(*payload, "key");
+    auto key = optional_string_view(*payload, "key");
     if (!key)
         return _malformed(peer);
     if (peer.room && peer.room->key == *key)
@@ -380,8 +356,8 @@ void RelayHub::_list(Peer& peer, const Json& message) {
     auto payload = message.find("payload");
     if (payload == message.end() || !payload->is_object())
         return _malformed(peer);
-    auto project = string_member(*payload, "project");
-    auto instance = optional_string(*payload, "instance", "");
+    auto project = optional_string_view(*payload, "project");
+    auto instance = checked_string(*payload, "instance", "");
     if (!project || !instance)
         return _malformed(peer);
     std::string text = R"({"type":"rooms-list","rooms":[)";

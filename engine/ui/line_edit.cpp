@@ -5,7 +5,7 @@
 #include "engine/media/font.h"
 #include "engine/ui/text_box.h"
 #include "engine/ui/theme.h"
-#include "engine/ui/utf8.h"
+#include "engine/core/utf8.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/core/platform.h"
 #include "engine/core/scene_tree.h"
-#include "engine/ui/utf8.h"
+#include "engine/core/utf8.h"
 #include "game/arena/match/room_settings.h"
 #include "game/arena/net/peer_messages.h"
 #include "game/global/app_state.h"

@@ -1,6 +1,6 @@
 #include "game/arena/chat/chat_command.h"
 
-#include "engine/ui/utf8.h"
+#include "engine/core/utf8.h"
 
 #include <charconv>
 #include <limits>

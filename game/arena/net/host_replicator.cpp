@@ -1,7 +1,7 @@
 #include "game/arena/net/host_replicator.h"
 
 #include "engine/core/text.h"
-#include "engine/ui/utf8.h"
+#include "engine/core/utf8.h"
 #include "game/arena/match/match.h"
 #include "game/arena/net/peer_messages.h"
 #include "game/arena/net/replication_hooks.h"

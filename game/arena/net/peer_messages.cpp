@@ -11,37 +11,6 @@ namespace kw {
 
 namespace {
 
-const Json* member(const Json& obj, std::string_view key) {
-    if (!obj.is_object())
-        return nullptr;
-    auto it = obj.find(key);
-    return it == obj.end() ? nullptr : &*it;
-}
-
-std::optional<std::string> optional_string(const Json& obj, std::string_view key) {
-    const Json* m = member(obj, key);
-    if (!m || !m->is_string())
-        return std::nullopt;
-    return m->get<std::string>();
-}
-
-std::optional<double> optional_float(const Json& obj, std::string_view key) {
-    const Json* m = member(obj, key);
-    return m ? as_number(*m) : std::nullopt;
-}
-
-std::optional<bool> optional_bool(const Json& obj, std::string_view key) {
-    const Json* m = member(obj, key);
-    if (!m || !m->is_boolean())
-        return std::nullopt;
-    return m->get<bool>();
-}
-
-std::optional<Color> optional_rgb(const Json& obj, std::string_view key) {
-    const Json* m = member(obj, key);
-    return m ? read_rgb(*m) : std::nullopt;
-}
-
 // A float channel as the shortest decimal that reads back to the same float: 0.9f goes out
 // as 0.9, not 0.8999999761581421.
 double wire_float(float f) {
@@ -76,7 +45,7 @@ std::optional<StatePlayer> decode_state_player(const Json& entry) {
     auto y = optional_float(entry, "y");
     auto team = optional_string(entry, "team");
     auto name = optional_string(entry, "name");
-    auto color = optional_rgb(entry, "c");
+    auto color = optional_color(entry, "c");
     if (!id || id->empty() || !x || !y || !team || !name || !color)
         return std::nullopt;
     StatePlayer p;
@@ -89,19 +58,6 @@ std::optional<StatePlayer> decode_state_player(const Json& entry) {
     p.kick_pressed = read_bool(entry, "kick_pressed", false);
     p.facing = {read_float(entry, "fx", 1.0), read_float(entry, "fy", 0.0)};
     return p;
-}
-
-// An array of at least `n` numbers; nothing otherwise.
-bool numbers_at_least(const Json& value, size_t n, double* out) {
-    if (!value.is_array() || value.size() < n)
-        return false;
-    for (size_t i = 0; i < n; ++i) {
-        auto v = as_number(value[i]);
-        if (!v)
-            return false;
-        out[i] = *v;
-    }
-    return true;
 }
 
 Json with_kind(std::string_view k) {
@@ -118,15 +74,6 @@ double _q(double v) {
 
 std::string peer_kind(const Json& payload) {
     return read_string(payload, "kind", "");
-}
-
-std::optional<Color> read_rgb(const Json& value) {
-    if (!value.is_array() || value.size() != 3)
-        return std::nullopt;
-    double c[3];
-    if (!numbers_at_least(value, 3, c))
-        return std::nullopt;
-    return Color{static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2])};
 }
 
 // ---- Encoding ----
@@ -331,9 +278,9 @@ HelloMessage decode_hello(const Json& payload) {
 
 std::optional<InputMessage> decode_input(const Json& payload) {
     InputMessage m;
-    if (const Json* dir = member(payload, "dir")) {
+    if (const Json* dir = find_member(payload, "dir")) {
         double xy[2];
-        if (dir->size() != 2 || !numbers_at_least(*dir, 2, xy))
+        if (dir->size() != 2 || !as_numbers(*dir, xy))
             return std::nullopt;
         m.dir = {xy[0], xy[1]};
     }
@@ -354,8 +301,8 @@ ClientChatMessage decode_client_chat(const Json& payload) {
     ClientChatMessage m;
     m.text = read_string(payload, "text", "");
     m.team_only = read_bool(payload, "team_only", false);
-    m.nick_color = optional_rgb(payload, "c");
-    m.text_color = optional_rgb(payload, "tc");
+    m.nick_color = optional_color(payload, "c");
+    m.text_color = optional_color(payload, "tc");
     return m;
 }
 
@@ -368,9 +315,9 @@ HostChatMessage decode_host_chat(const Json& payload) {
     m.sender = read_string(payload, "sender", "");
     m.name = read_string(payload, "name", "Player");
     m.text = read_string(payload, "text", "");
-    m.nick_color = optional_rgb(payload, "c").value_or(Color::white());
+    m.nick_color = optional_color(payload, "c").value_or(Color::white());
     m.team_only = read_bool(payload, "team_only", false);
-    m.text_color = optional_rgb(payload, "tc");
+    m.text_color = optional_color(payload, "tc");
     return m;
 }
 
@@ -391,17 +338,17 @@ std::optional<SnapMessage> decode_snap(const Json& payload) {
     m.tick = read_int(payload, "t", -1);
     if (m.tick < 0)
         return std::nullopt;
-    const Json* b = member(payload, "b");
-    const Json* p = member(payload, "p");
+    const Json* b = find_member(payload, "b");
+    const Json* p = find_member(payload, "p");
     double ball[4];
-    if (!b || !numbers_at_least(*b, 4, ball) || !p || !p->is_object())
+    if (!b || !as_numbers(*b, ball) || !p || !p->is_object())
         return std::nullopt;
     m.ball = {ball[0], ball[1]};
     m.ball_vel = {ball[2], ball[3]};
     m.players.reserve(p->size());
     for (auto it = p->begin(); it != p->end(); ++it) {
         double v[5];
-        if (!numbers_at_least(it.value(), 5, v))
+        if (!as_numbers(it.value(), v))
             continue;
         m.players.push_back({it.key(), {v[0], v[1]}, {v[2], v[3]}, v[4] != 0.0});
     }
@@ -411,7 +358,7 @@ std::optional<SnapMessage> decode_snap(const Json& payload) {
 
 StateMessage decode_state(const Json& payload) {
     StateMessage m;
-    if (const Json* players = member(payload, "players"); players && players->is_array()) {
+    if (const Json* players = find_member(payload, "players"); players && players->is_array()) {
         m.players.reserve(players->size());
         for (const Json& entry : *players) {
             if (auto p = decode_state_player(entry))
@@ -419,11 +366,11 @@ StateMessage decode_state(const Json& payload) {
         }
     }
     m.tick = read_int(payload, "tick", -1);
-    if (const Json* ball = member(payload, "ball"); ball && ball->is_object()) {
+    if (const Json* ball = find_member(payload, "ball"); ball && ball->is_object()) {
         m.ball = StateBall{optional_float(*ball, "x"), optional_float(*ball, "y"),
                            read_float(*ball, "vx", 0.0), read_float(*ball, "vy", 0.0)};
     }
-    if (const Json* score = member(payload, "score"); score && score->is_object()) {
+    if (const Json* score = find_member(payload, "score"); score && score->is_object()) {
         auto goals = [&](std::string_view side) {
             const int64_t v = read_int(*score, side, 0);
             return v >= 0 && v <= std::numeric_limits<int>::max() ? static_cast<int>(v) : 0;
@@ -443,8 +390,7 @@ StateMessage decode_state(const Json& payload) {
     m.countdown_type = countdown_type_from(read_int(payload, "countdown_type", 0));
     m.field_size = optional_string(payload, "field_size");
     m.time_limit = optional_float(payload, "time_limit");
-    if (const Json* g = member(payload, "goal_limit"))
-        m.goal_limit = as_int(*g);
+    m.goal_limit = optional_int(payload, "goal_limit");
     m.self_assign = optional_bool(payload, "self_assign");
     return m;
 }

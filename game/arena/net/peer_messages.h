@@ -190,7 +190,4 @@ PongMessage decode_pong(const Json& payload);
 std::optional<SnapMessage> decode_snap(const Json& payload);
 StateMessage decode_state(const Json& payload);
 
-// An array of exactly three numbers as red, green, blue.
-std::optional<Color> read_rgb(const Json& value);
-
 } // namespace kw

@@ -66,6 +66,46 @@ TEST(JsonRead, ReadersFallBackOnMissingKeysAndWrongTypes) {
     EXPECT_EQ(read_color(obj, "arr", Color::black()), Color::black());
 }
 
+TEST(JsonRead, OptionalReadersTellAbsentAndWrongFromAValue) {
+    const Json obj = *parse_json_object(
+        R"({"i": 7, "f": 2.5, "s": "x", "b": false, "n": null, "rgb": [0.5, 1, 0],
+            "rgba": [0.5, 1, 0, 1], "rg": [0.5, 1], "mixed": [0.5, "1", 0]})");
+    EXPECT_EQ(optional_int(obj, "i"), 7);
+    EXPECT_EQ(optional_int(obj, "f"), 2);
+    EXPECT_EQ(optional_float(obj, "i"), 7.0);
+    EXPECT_EQ(optional_bool(obj, "b"), false);
+    EXPECT_EQ(optional_string(obj, "s"), "x");
+    EXPECT_EQ(optional_string_view(obj, "s"), "x");
+    for (const char* k : {"n", "missing", "rgb"}) {
+        EXPECT_FALSE(optional_int(obj, k)) << k;
+        EXPECT_FALSE(optional_float(obj, k)) << k;
+        EXPECT_FALSE(optional_bool(obj, k)) << k;
+        EXPECT_FALSE(optional_string(obj, k)) << k;
+    }
+    EXPECT_FALSE(optional_bool(obj, "i")); // no truthiness
+    EXPECT_FALSE(optional_string(obj, "i"));
+
+    // A colour is exactly three numbers, wherever it is read.
+    EXPECT_EQ(optional_color(obj, "rgb"), Color(0.5f, 1, 0));
+    EXPECT_EQ(read_color(obj, "rgb", Color::black()), Color(0.5f, 1, 0));
+    for (const char* k : {"rgba", "rg", "mixed", "s", "missing"}) {
+        EXPECT_FALSE(optional_color(obj, k)) << k;
+        EXPECT_EQ(read_color(obj, k, Color::black()), Color::black()) << k;
+    }
+
+    // Absent takes the fallback; present but not a string is an error.
+    EXPECT_EQ(checked_string(obj, "missing", "d"), "d");
+    EXPECT_EQ(checked_string(obj, "s", "d"), "x");
+    EXPECT_FALSE(checked_string(obj, "i", "d"));
+    EXPECT_FALSE(checked_string(obj, "n", "d"));
+
+    double three[3];
+    EXPECT_TRUE(as_numbers(obj["rgba"], three));
+    EXPECT_EQ(three[2], 0.0);
+    EXPECT_FALSE(as_numbers(obj["rg"], three));
+    EXPECT_FALSE(as_numbers(obj["mixed"], three));
+}
+
 TEST(JsonRead, ReadersOnNonObjectsReturnTheFallback) {
     for (const char* text : {"[1,2]", "5", "\"s\"", "null"}) {
         const Json v = *parse_json(text);

@@ -248,7 +248,7 @@ TEST(ChatRouting, HostLineGoesToEveryoneButItselfWithTheTeamColour) {
     EXPECT_FALSE(sent.contains("team_only"));
     EXPECT_FALSE(sent.contains("tc"));
     const Color home = f.match._get_team_color(HOME_TEAM_ID, 0);
-    EXPECT_EQ(read_rgb(sent["c"]), Color(home.r, home.g, home.b));
+    EXPECT_EQ(as_color(sent["c"]), Color(home.r, home.g, home.b));
     ASSERT_EQ(f.hooks.chats.size(), 1u);
     EXPECT_EQ(f.hooks.chats[0].nick_color, home);
     EXPECT_FALSE(f.hooks.chats[0].text_color);
@@ -283,7 +283,7 @@ TEST(ChatRouting, TeamLinesReachOnlyTheSendersTeam) {
         EXPECT_EQ(f.hooks.chats.size(), c.shown_on_host ? 1u : 0u);
         for (const auto& s : f.hooks.sent_of(kind::CHAT)) {
             EXPECT_EQ(s.payload["team_only"], true);
-            EXPECT_EQ(read_rgb(s.payload["tc"]),
+            EXPECT_EQ(as_color(s.payload["tc"]),
                       Color(TEAM_MESSAGE_COLOR.r, TEAM_MESSAGE_COLOR.g, TEAM_MESSAGE_COLOR.b));
         }
     }
@@ -316,8 +316,8 @@ TEST(ChatRouting, ClientShowsItsOwnLineAndSendsItToTheHostCut) {
     ASSERT_EQ(team.size(), 1u);
     EXPECT_EQ(team[0].payload["text"], std::string(128, 'z'));
     EXPECT_EQ(team[0].payload["team_only"], true);
-    EXPECT_TRUE(read_rgb(team[0].payload["c"]));
-    EXPECT_TRUE(read_rgb(team[0].payload["tc"]));
+    EXPECT_TRUE(as_color(team[0].payload["c"]));
+    EXPECT_TRUE(as_color(team[0].payload["tc"]));
     EXPECT_EQ(f.hooks.chats.at(0).text_color, TEAM_MESSAGE_COLOR);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
-// UTF-8 helpers for text fields and text layout. Positions are byte offsets that always sit on
-// a character boundary; a malformed byte counts as one character so that nothing loops.
+// UTF-8 helpers for every text that counts characters: text fields and layout, chat, the
+// relay's room keys. Positions are byte offsets that always sit on a character boundary; a
+// malformed byte counts as one character so that nothing loops.
 
 #include <cstddef>
 #include <string>
