@@ -63,7 +63,8 @@ DirectStartScene::DirectStartScene(AppState& app, DirectStartRequest request,
 DirectStartScene::~DirectStartScene() = default;
 
 void DirectStartScene::ready() {
-    _connections += _app.message_received.connect([this](const Json& m) { _on_message(m); });
+    _connections +=
+        _app.message_received.connect([this](const RelayMessage& m) { _on_message(m); });
     _connections += _app.disconnected.connect([this] { _fail(CONNECTION_LOST_REASON); });
     _app.connect_to_server();
     if (_request.host) {
@@ -87,25 +88,24 @@ void DirectStartScene::update(double dt) {
         _fail("No answer from the relay at " + _app.SERVER_URL + ".");
 }
 
-void DirectStartScene::_on_message(const Json& message) {
+void DirectStartScene::_on_message(const RelayMessage& message) {
     if (_done)
         return;
-    const std::string type = read_string(message, "type", "");
-    if (type == "error") {
-        _fail("Server error: " + read_string(message, "message", "unknown"));
+    if (message.type == RelayType::Error) {
+        _fail("Server error: " + read_string(message.fields, "message", "unknown"));
         return;
     }
-    if (type != "room-created" && type != "room-joined")
+    if (message.type != RelayType::RoomCreated && message.type != RelayType::RoomJoined)
         return;
-    const std::string key = read_string(message, "key", _app.room_id);
+    const std::string key = read_string(message.fields, "key", _app.room_id);
     // The relay creates a room for an unknown key: a join must not end up hosting it.
-    if (!_request.host && type == "room-created") {
+    if (!_request.host && message.type == RelayType::RoomCreated) {
         _app.leave_room();
         _fail("No room with the key " + key + ".");
         return;
     }
     _done = true;
-    _out << type << ' ' << key << std::endl;
+    _out << message.type_name << ' ' << key << std::endl;
     tree()->change_scene(std::make_unique<Arena>(_app, std::move(_arena_options)));
 }
 

@@ -13,6 +13,7 @@
 #include "engine/core/node.h"
 #include "engine/core/signal.h"
 #include "game/arena/arena.h"
+#include "game/global/relay_message.h"
 
 #include <iosfwd>
 #include <memory>
@@ -54,7 +55,7 @@ class DirectStartScene final : public Node {
     void update(double dt) override;
     void exit_tree() override;
 
-    void _on_message(const Json& message);
+    void _on_message(const RelayMessage& message);
 
   private:
     void _fail(const std::string& reason);

@@ -90,7 +90,8 @@ void Arena::_start() {
         _sampler->set_override(_bot.get());
     }
 
-    _app_connections += _app.message_received.connect([this](const Json& m) { _on_message(m); });
+    _app_connections +=
+        _app.message_received.connect([this](const RelayMessage& m) { _on_message(m); });
     _app_connections += _app.connected.connect([this] { _on_connected(); });
     _app_connections += _app.disconnected.connect([this] { _on_disconnected(); });
     _app_connections += _app.host_disconnected.connect([this] { _on_host_disconnected(); });
@@ -175,22 +176,21 @@ void Arena::_auto_start_if_ready() {
 
 // ---- relay messages and link ----
 
-void Arena::_on_message(const Json& data) {
+void Arena::_on_message(const RelayMessage& message) {
     if (_leaving)
         return;
     _sync_identity();
-    _count_traffic(data);
-    _protocol.on_relay_message(data);
+    _count_traffic(message);
+    _protocol.on_relay_message(message);
 }
 
-void Arena::_count_traffic(const Json& data) {
-    if (_match.identity.is_host || read_string(data, "type", "") != "data" ||
-        read_string(data, "sender", "") != _app.host_id)
+void Arena::_count_traffic(const RelayMessage& message) {
+    if (_match.identity.is_host || message.type != RelayType::Data ||
+        message.sender != _app.host_id)
         return;
-    const std::string k = peer_kind(read_object(data, "payload"));
-    if (k == kind::SNAP)
+    if (message.kind == kind::SNAP)
         _options.state_dump.count_snap();
-    else if (k == kind::STATE)
+    else if (message.kind == kind::STATE)
         _options.state_dump.count_state();
 }
 

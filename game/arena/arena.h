@@ -25,6 +25,7 @@
 #include "game/arena/net/peer_protocol.h"
 #include "game/arena/net/replication_hooks.h"
 #include "game/arena/view/arena_view.h"
+#include "game/global/relay_message.h"
 
 #include <functional>
 #include <memory>
@@ -67,7 +68,7 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost {
     void _start();
 
     // Relay messages while the arena is shown.
-    void _on_message(const Json& data);
+    void _on_message(const RelayMessage& message);
     // Link notifications and the leave request.
     void _on_connected();
     void _on_disconnected();
@@ -118,7 +119,7 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost {
   private:
     void _sync_identity();
     void _apply_preferences();
-    void _count_traffic(const Json& data);
+    void _count_traffic(const RelayMessage& message);
     void _auto_start_if_ready();
     void _write_state_dump(double dt);
     long long _current_tick() const;

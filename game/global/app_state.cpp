@@ -86,7 +86,7 @@ void AppState::update() {
             if (!frame)
                 break;
             // Not JSON, or JSON that is not an object: dropped without a word.
-            if (std::optional<Json> message = parse_json_object(*frame))
+            if (std::optional<RelayMessage> message = parse_relay_message(*frame))
                 _process_message(*message);
         }
     }
@@ -181,24 +181,34 @@ void AppState::leave_room() {
     room_metadata = Json::object();
 }
 
-void AppState::_process_message(const Json& message) {
-    const std::string type = read_string(message, "type", "");
-    if (type == "welcome") {
-        my_id = read_string(message, "id", "");
-    } else if (type == "room-created" || type == "room-joined") {
-        is_host = type == "room-created";
-        host_id = is_host ? my_id : read_string(message, "hostId", "");
-        room_id = read_string(message, "key", room_id);
+void AppState::_process_message(const RelayMessage& message) {
+    const Json& fields = message.fields;
+    switch (message.type) {
+    case RelayType::Welcome:
+        my_id = read_string(fields, "id", "");
+        break;
+    case RelayType::RoomCreated:
+    case RelayType::RoomJoined:
+        is_host = message.type == RelayType::RoomCreated;
+        host_id = is_host ? my_id : read_string(fields, "hostId", "");
+        room_id = read_string(fields, "key", room_id);
         _join_unanswered = false;
-        _update_metadata(read_object(message, "metadata"));
-    } else if (type == "host-disconnected") {
+        _update_metadata(read_object(fields, "metadata"));
+        break;
+    case RelayType::HostDisconnected:
         is_host = false;
         host_id.clear();
         host_disconnected.emit();
-    } else if (type == "error" && _join_unanswered) {
-        // The join was refused: forget it so that the lobby's next create or join goes out.
-        _joined_room = false;
-        _join_unanswered = false;
+        break;
+    case RelayType::Error:
+        // A refused join is forgotten, so that the lobby's next create or join goes out.
+        if (_join_unanswered) {
+            _joined_room = false;
+            _join_unanswered = false;
+        }
+        break;
+    default:
+        break;
     }
     message_received.emit(message);
 }

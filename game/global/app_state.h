@@ -12,7 +12,8 @@
 // Notifications, in the order they are given within a frame:
 //   connected          the link has just opened (once per link)
 //   host_disconnected  a "host-disconnected" arrived; given before its message_received
-//   message_received   every inbound JSON object, whatever its "type"
+//   message_received   every inbound JSON object, read once into a RelayMessage, whatever
+//                      its "type"
 //   disconnected       a link that had been open is closed (once per link)
 //   location_updated   my_lat / my_lon became known
 
@@ -21,6 +22,7 @@
 #include "engine/net/http_get.h"
 #include "engine/net/web_socket_client.h"
 #include "game/global/location_lookup.h"
+#include "game/global/relay_message.h"
 #include "game/global/relay_endpoint.h"
 #include "game/global/settings_store.h"
 
@@ -82,7 +84,7 @@ class AppState {
     Signal<> connected;
     Signal<> disconnected;
     Signal<> host_disconnected;
-    Signal<const Json&> message_received;
+    Signal<const RelayMessage&> message_received;
     Signal<> location_updated;
 
     // Once per frame, before the current screen's own update.
@@ -117,7 +119,7 @@ class AppState {
 
   private:
     void _send_now(const Json& message);
-    void _process_message(const Json& message);
+    void _process_message(const RelayMessage& message);
     void _update_metadata(const Json& metadata);
     void _make_location_request();
     void _on_location_request_completed(const HttpResponse& response);

@@ -11,12 +11,12 @@
 
 namespace kw {
 
-
-void ClientReplicator::handle_data(const std::string& sender, const Json& payload) {
+void ClientReplicator::handle_data(const RelayMessage& message) {
     const std::string host = _hooks.host_id();
-    if (host.empty() || sender != host)
+    if (host.empty() || message.sender != host)
         return;
-    const std::string k = peer_kind(payload);
+    const Json& payload = message.payload;
+    const std::string& k = message.kind;
     if (k == kind::SNAP) {
         _apply_snap(payload);
     } else if (k == kind::STATE) {

@@ -4,6 +4,7 @@
 // players, score, clock, match state and settings from them, and feeds the snapshot buffer.
 
 #include "engine/core/json_read.h"
+#include "game/global/relay_message.h"
 
 #include <string>
 
@@ -18,8 +19,8 @@ class ClientReplicator {
     ClientReplicator(Match& match, SnapshotBuffer& buffer, ReplicationHooks& hooks)
         : _match(match), _buffer(buffer), _hooks(hooks) {}
 
-    // A "data" payload; ignored unless `sender` is the host.
-    void handle_data(const std::string& sender, const Json& payload);
+    // A "data" message with an object payload; ignored unless its sender is the host.
+    void handle_data(const RelayMessage& message);
 
     void _apply_snap(const Json& payload);
     void _apply_state(const Json& payload);

@@ -21,8 +21,10 @@ bool is_stale(int64_t seq, int64_t last) {
 
 } // namespace
 
-void HostReplicator::handle_data(const std::string& sender, const Json& payload) {
-    const std::string k = peer_kind(payload);
+void HostReplicator::handle_data(const RelayMessage& message) {
+    const std::string& sender = message.sender;
+    const Json& payload = message.payload;
+    const std::string& k = message.kind;
     if (k == kind::PING) {
         _hooks.send_to(sender, encode(PongMessage{decode_ping(payload).seq}));
         return;

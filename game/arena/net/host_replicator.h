@@ -4,6 +4,7 @@
 // and what it sends to "the others" (every record but its own, in table order).
 
 #include "engine/core/json_read.h"
+#include "game/global/relay_message.h"
 
 #include <string>
 #include <string_view>
@@ -17,9 +18,9 @@ class HostReplicator {
   public:
     HostReplicator(Match& match, ReplicationHooks& hooks) : _match(match), _hooks(hooks) {}
 
-    // A "data" payload from `sender`, whose id the relay vouches for. Only "ping" is taken
-    // from a peer without a record; everything malformed or unknown is dropped.
-    void handle_data(const std::string& sender, const Json& payload);
+    // A "data" message with an object payload; the relay vouches for its sender. Only "ping"
+    // is taken from a peer without a record; everything malformed or unknown is dropped.
+    void handle_data(const RelayMessage& message);
 
     // Relay "peer-joined": a new record and the full state to the others.
     void on_peer_joined(const std::string& peer_id);

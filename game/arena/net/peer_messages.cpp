@@ -72,10 +72,6 @@ double _q(double v) {
     return std::round(v * 100.0) / 100.0;
 }
 
-std::string peer_kind(const Json& payload) {
-    return read_string(payload, "kind", "");
-}
-
 // ---- Encoding ----
 
 Json encode(const HelloMessage& m) {

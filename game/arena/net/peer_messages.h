@@ -1,10 +1,11 @@
 #pragma once
 
 // The messages between the members of a room, each a JSON object told apart by "kind" and
-// carried as the payload of a relay "data" message. One struct per kind; `encode` writes it
-// field by field, `decode_*` reads it back and never throws: every field takes its default
-// and an explicit conversion, a message that cannot be used is nothing, and a malformed
-// entry of a list ("p", "players") is skipped while the rest is kept.
+// carried as the payload of a relay "data" message (RelayMessage reads the kind on arrival;
+// the wire format is docs/protocol/peer.md). One struct per kind; `encode` writes it field
+// by field, `decode_*` reads it back and never throws: every field takes its default and an
+// explicit conversion, a message that cannot be used is nothing, and a malformed entry of a
+// list ("p", "players") is skipped while the rest is kept.
 //
 // Fields whose absence means "keep the receiver's current value" are optionals.
 
@@ -41,9 +42,6 @@ inline constexpr size_t MAX_CHAT_CHARS = 128;
 
 // `v` rounded to the nearest multiple of 0.01, as snapshots carry numbers.
 double _q(double v);
-
-// The payload's "kind"; "" when absent or not a string.
-std::string peer_kind(const Json& payload);
 
 // ---- Client to host ----
 

@@ -9,16 +9,23 @@ PeerProtocol::PeerProtocol(Match& match, ReplicationHooks& hooks)
     : _match(match), _hooks(hooks), _host(match, hooks), _client(match, _snapshots, hooks),
       _render(match, _snapshots) {}
 
-void PeerProtocol::on_relay_message(const Json& message) {
-    const std::string type = read_string(message, "type", "");
-    if (type == "room-created")
+void PeerProtocol::on_relay_message(const RelayMessage& message) {
+    switch (message.type) {
+    case RelayType::RoomCreated:
         on_room_created();
-    else if (type == "peer-joined")
-        on_peer_joined(read_string(message, "peerId", ""));
-    else if (type == "peer-left")
-        on_peer_left(read_string(message, "peerId", ""));
-    else if (type == "data")
+        break;
+    case RelayType::PeerJoined:
+        on_peer_joined(read_string(message.fields, "peerId", ""));
+        break;
+    case RelayType::PeerLeft:
+        on_peer_left(read_string(message.fields, "peerId", ""));
+        break;
+    case RelayType::Data:
         _handle_data(message);
+        break;
+    default:
+        break;
+    }
 }
 
 void PeerProtocol::on_room_created() {
@@ -43,15 +50,13 @@ void PeerProtocol::on_peer_left(const std::string& peer_id) {
     _host.broadcast_chat_log("leave", name);
 }
 
-void PeerProtocol::_handle_data(const Json& message) {
-    const std::string sender = read_string(message, "sender", "");
-    const auto payload = message.find("payload");
-    if (payload == message.end() || !payload->is_object())
+void PeerProtocol::_handle_data(const RelayMessage& message) {
+    if (!message.payload.is_object())
         return;
     if (_match.identity.is_host)
-        _host.handle_data(sender, *payload);
+        _host.handle_data(message);
     else
-        _client.handle_data(sender, *payload);
+        _client.handle_data(message);
 }
 
 } // namespace kw

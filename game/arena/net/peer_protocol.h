@@ -9,11 +9,11 @@
 // `broadcast_sfx` host()._broadcast_sfx() and `reset_interpolation` snapshots().reset().
 // The link notifications and the return to the lobby stay with the arena.
 
-#include "engine/core/json_read.h"
 #include "game/arena/net/client_replicator.h"
 #include "game/arena/net/host_replicator.h"
 #include "game/arena/net/render_queries.h"
 #include "game/arena/net/snapshot_buffer.h"
+#include "game/global/relay_message.h"
 
 #include <string>
 #include <string_view>
@@ -27,8 +27,8 @@ class PeerProtocol {
   public:
     PeerProtocol(Match& match, ReplicationHooks& hooks);
 
-    // One relay message (parsed, with its "type"); other types are ignored here.
-    void on_relay_message(const Json& message);
+    // One relay message, by its type; other types are ignored here.
+    void on_relay_message(const RelayMessage& message);
 
     // "room-created": the host adds its own player once its id is known.
     void on_room_created();
@@ -38,7 +38,7 @@ class PeerProtocol {
     // drops the record, since the host's "chat_log" brings the one notice per departure.
     void on_peer_left(const std::string& peer_id);
     // "data": by "kind", on the host's or the client's side.
-    void _handle_data(const Json& message);
+    void _handle_data(const RelayMessage& message);
 
     HostReplicator& host() { return _host; }
     ClientReplicator& client() { return _client; }

@@ -62,7 +62,7 @@ TEST(PeerProtocolDoc, EveryExampleDecodesAndEncodesToItself) {
         const bool to_host = e.from == "client" && e.to == "host";
         const bool to_client = e.from == "host" && e.to == "client";
         ASSERT_TRUE(to_host || to_client) << e.from << "->" << e.to;
-        const std::string k = peer_kind(e.json);
+        const std::string k = read_string(e.json, "kind", "");
         const auto codec = std::find_if(codecs().begin(), codecs().end(), [&](const Codec& c) {
             return c.from == e.from && c.kind == k;
         });

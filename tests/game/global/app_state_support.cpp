@@ -45,9 +45,9 @@ Peer::Peer(AppStateConfig config) : app(std::move(config)) {
     _bag += app.disconnected.connect([this] { events.push_back("disconnected"); });
     _bag += app.host_disconnected.connect([this] { events.push_back("host_disconnected"); });
     _bag += app.location_updated.connect([this] { events.push_back("location_updated"); });
-    _bag += app.message_received.connect([this](const Json& m) {
-        events.push_back("message:" + read_string(m, "type", ""));
-        messages.push_back(m);
+    _bag += app.message_received.connect([this](const RelayMessage& m) {
+        events.push_back("message:" + m.type_name);
+        messages.push_back(to_json(m));
     });
 }
 

@@ -23,7 +23,7 @@ struct Peer {
     explicit Peer(AppStateConfig config);
     AppState app;
     std::vector<std::string> events; // "connected", "message:TYPE", ...
-    std::vector<Json> messages;
+    std::vector<Json> messages; // as they arrived
 
     const Json* last(std::string_view type) const;
     int count(std::string_view type) const;

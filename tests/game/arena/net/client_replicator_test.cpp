@@ -40,9 +40,9 @@ class ClientReplicatorTest : public ::testing::Test {
         hooks.buffer = &proto.snapshots();
     }
 
+    void relay(Json message) { proto.on_relay_message(read_relay_message(std::move(message))); }
     void from(const std::string& sender, Json payload) {
-        proto.on_relay_message(
-            {{"type", "data"}, {"sender", sender}, {"payload", std::move(payload)}});
+        relay({{"type", "data"}, {"sender", sender}, {"payload", std::move(payload)}});
     }
     void host(Json payload) { from("h", std::move(payload)); }
     const test::HudMessage& last_hud() const { return hooks.hud.back(); }
@@ -269,7 +269,7 @@ TEST_F(ClientReplicatorTest, ChatLogAndSoundGoToTheirSinks) {
 TEST_F(ClientReplicatorTest, OwnPeerLeftDropsTheRecordWithoutANotice) {
     host(state_with({entry("h", 1), entry("c", 2)}));
     hooks.clear();
-    proto.on_relay_message({{"type", "peer-left"}, {"peerId", "c"}});
+    relay({{"type", "peer-left"}, {"peerId", "c"}});
     EXPECT_FALSE(match.players.contains("c"));
     EXPECT_TRUE(hooks.logs.empty());
     EXPECT_TRUE(hooks.sent.empty());

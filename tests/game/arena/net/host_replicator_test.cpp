@@ -14,15 +14,15 @@ class HostReplicatorTest : public ::testing::Test {
     HostReplicatorTest()
         : match(LocalIdentity{"h", true, "Host", "HO"}, &hooks), proto(match, hooks) {
         hooks.buffer = &proto.snapshots();
-        proto.on_relay_message({{"type", "room-created"}, {"key", "abc123"}});
+        relay({{"type", "room-created"}, {"key", "abc123"}});
     }
 
+    void relay(Json message) { proto.on_relay_message(read_relay_message(std::move(message))); }
     void data(const std::string& sender, Json payload) {
-        proto.on_relay_message(
-            {{"type", "data"}, {"sender", sender}, {"payload", std::move(payload)}});
+        relay({{"type", "data"}, {"sender", sender}, {"payload", std::move(payload)}});
     }
     void join(const std::string& id, std::string team = std::string(HOME_TEAM_ID)) {
-        proto.on_relay_message({{"type", "peer-joined"}, {"peerId", id}});
+        relay({{"type", "peer-joined"}, {"peerId", id}});
         match.players.find(id)->team = team;
         match.player_team[id] = team;
     }
@@ -97,7 +97,7 @@ TEST_F(HostReplicatorTest, HelloOnlyFromAJoinedPeer) {
     EXPECT_TRUE(hooks.sent.empty());
     EXPECT_TRUE(hooks.logs.empty());
 
-    proto.on_relay_message({{"type", "peer-joined"}, {"peerId", "c"}});
+    relay({{"type", "peer-joined"}, {"peerId", "c"}});
     const std::string default_name = rec("c").name;
     EXPECT_EQ(default_name, "Player c");
     ASSERT_EQ(hooks.sent_of("state").size(), 1u);
@@ -232,7 +232,7 @@ TEST_F(HostReplicatorTest, PeerLeftGivesOneNoticeAndTellsTheOthers) {
     join("c2");
     rec("c1").name = "Ann";
     hooks.clear();
-    proto.on_relay_message({{"type", "peer-left"}, {"peerId", "c1"}});
+    relay({{"type", "peer-left"}, {"peerId", "c1"}});
     EXPECT_FALSE(match.players.contains("c1"));
     EXPECT_FALSE(match.player_team.contains("c1"));
     EXPECT_EQ(hooks.logs, (decltype(hooks.logs){{"leave", "Ann"}}));
@@ -242,8 +242,8 @@ TEST_F(HostReplicatorTest, PeerLeftGivesOneNoticeAndTellsTheOthers) {
               Json({{"kind", "chat_log"}, {"event", "leave"}, {"name", "Ann"}}));
 
     hooks.clear();
-    proto.on_relay_message({{"type", "peer-left"}, {"peerId", "c1"}});
-    proto.on_relay_message({{"type", "peer-left"}});
+    relay({{"type", "peer-left"}, {"peerId", "c1"}});
+    relay({{"type", "peer-left"}});
     EXPECT_TRUE(hooks.logs.empty());
     EXPECT_TRUE(hooks.sent.empty());
 }
@@ -259,7 +259,7 @@ TEST_F(HostReplicatorTest, MalformedDataIsIgnored) {
         {{"type", "data"}, {"payload", {{"kind", "hello"}, {"name", "X"}}}},  // no sender
     };
     for (const Json& m : junk)
-        EXPECT_NO_THROW(proto.on_relay_message(m));
+        EXPECT_NO_THROW(relay(m));
     EXPECT_TRUE(hooks.sent.empty());
     EXPECT_NE(rec("c").name, "X");
 }
