@@ -216,8 +216,8 @@ void AppState::_process_message(const RelayMessage& message) {
 void AppState::_update_metadata(const Json& metadata) {
     if (!metadata.is_object() || metadata.empty())
         return;
-    if (auto name = metadata.find("name"); name != metadata.end() && name->is_string())
-        room_name = name->get<std::string>();
+    if (std::optional<std::string> name = optional_string(metadata, "name"))
+        room_name = std::move(*name);
     for (const auto& [key, value] : metadata.items())
         room_metadata[key] = value;
 }

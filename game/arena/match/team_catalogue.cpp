@@ -10,13 +10,10 @@ namespace kw {
 
 namespace {
 
-
 // Only "#rrggbb": Color::from_hex also takes an alpha pair, which could hide a body.
 std::optional<Color> read_catalogue_color(const Json& value) {
-    if (!value.is_string())
-        return std::nullopt;
-    const std::string& text = value.get_ref<const std::string&>();
-    return text.size() == 7 ? Color::from_hex(text) : std::nullopt;
+    const std::optional<std::string_view> text = as_string(value);
+    return text && text->size() == 7 ? Color::from_hex(*text) : std::nullopt;
 }
 
 std::optional<TeamEntry> read_entry(const Json& obj) {
@@ -26,11 +23,9 @@ std::optional<TeamEntry> read_entry(const Json& obj) {
     entry.id = read_string(obj, "id", "");
     if (entry.id.empty())
         return std::nullopt;
-    if (has_key(obj, "short_name") && obj.at("short_name").is_string()) {
-        std::string name = obj.at("short_name").get<std::string>();
-        if (!name.empty())
-            entry.short_name = std::move(name);
-    }
+    std::optional<std::string> name = optional_string(obj, "short_name");
+    if (name && !name->empty())
+        entry.short_name = std::move(name);
     for (const Json& value : read_array(obj, "colors"))
         entry.colors.push_back(read_catalogue_color(value).value_or(Color::white()));
     return entry;

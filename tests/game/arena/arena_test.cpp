@@ -45,7 +45,9 @@ struct ArenaFixture {
     }
     ~ArenaFixture() { fs::remove_all(state.SETTINGS_PATH.parent_path()); }
 
-    void relay(Json message) { state.message_received.emit(read_relay_message(std::move(message))); }
+    void relay(Json message) {
+        state.message_received.emit(read_relay_message(std::move(message)));
+    }
     void data_from(const std::string& sender, Json payload) {
         relay({{"type", "data"}, {"sender", sender}, {"payload", std::move(payload)}});
     }
