@@ -8,6 +8,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 
 namespace kw {
 namespace {
@@ -188,9 +189,10 @@ TEST(RelayContractDoc, TheConversationIsWhatRelayAndGameDo) {
         const std::string type = read_string(e.json, "type", "");
         if (e.to == "relay") {
             relay.send(e);
-            if (GameReplay::is_game(e.from))
+            if (GameReplay::is_game(e.from)) {
                 game.send(e);
-            shown.insert(e.from == "probe" ? type : "to relay: " + type);
+                shown.insert("to relay: " + type);
+            }
         } else {
             relay.expect_received(e);
             if (GameReplay::is_game(e.to))
