@@ -77,11 +77,9 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost {
     void _return_to_lobby(const std::string& reason);
 
     // Window host requests (host only; the match ignores them on a client).
-    void _on_start_stop_requested() { _match._on_start_stop_requested(); }
-    void _on_pause_toggled(bool paused) { _match._on_pause_toggled(paused); }
-    void _on_chat_message_submitted(std::string_view text) {
-        _chat._on_chat_message_submitted(text);
-    }
+    void on_start_stop_requested() { _match.on_start_stop_requested(); }
+    void on_pause_toggled(bool paused) { _match.on_pause_toggled(paused); }
+    void on_chat_message_submitted(std::string_view text) { _chat.on_chat_message_submitted(text); }
 
     Match& match() { return _match; }
     const Match& match() const { return _match; }

@@ -62,13 +62,13 @@ TEST(ArenaStartUp, TakesTheRoomSettingsAddsTheHostAndRunsTheCommands) {
     ArenaOptions options;
     options.commands = {"/goal_limit 3", "  ", "/auto_assign true"};
     ArenaFixture f(true, {{"field_size", "large"}, {"time_limit", -3}, {"goal_limit", 7}}, options);
-    EXPECT_EQ(f.match()._field_mode, "large");
+    EXPECT_EQ(f.match().settings.field_mode, "large");
     EXPECT_DOUBLE_EQ(f.match().field.width, find_field_mode("large")->width);
-    EXPECT_DOUBLE_EQ(f.match()._match_time_limit, 240.0);
-    EXPECT_EQ(f.match()._match_goal_limit, 3) << "7 from the room, then the command";
-    EXPECT_TRUE(f.match()._auto_assign);
-    EXPECT_FALSE(f.match()._self_assign);
-    EXPECT_FALSE(f.match().teams_db.empty());
+    EXPECT_DOUBLE_EQ(f.match().settings.time_limit, 240.0);
+    EXPECT_EQ(f.match().settings.goal_limit, 3) << "7 from the room, then the command";
+    EXPECT_TRUE(f.match().settings.auto_assign);
+    EXPECT_FALSE(f.match().settings.self_assign);
+    EXPECT_FALSE(f.match().teams.empty());
     ASSERT_EQ(f.match().players.size(), 1u);
     const PlayerRecord& own = *f.match().players.find("me");
     EXPECT_EQ(own.name, "Me");
@@ -161,9 +161,9 @@ TEST(ArenaLink, ReturnsToTheLobbyOnceWithTheReason) {
         EXPECT_EQ(f.match().players.empty(), c.players_cleared);
 
         // Leaving: the frame does nothing, messages are not handled.
-        f.match().match_stopped = false;
+        f.match().flow.stopped = false;
         f.tree.frame(0.5);
-        EXPECT_DOUBLE_EQ(f.match().match_time, 0.0);
+        EXPECT_DOUBLE_EQ(f.match().flow.time, 0.0);
         f.relay({{"type", "peer-joined"}, {"peerId", "late"}});
         EXPECT_FALSE(f.match().players.contains("late"));
     }
@@ -235,31 +235,31 @@ TEST(ArenaFrame, AutoStartStartsOnceEnoughAreOnTheSidesAndAgainAfterAStop) {
     options.commands = {"/auto_assign true"};
     ArenaFixture f(true, Json::object(), options);
     f.tree.frame(1.0 / 60.0);
-    EXPECT_TRUE(f.match().match_stopped) << "the host is a spectator: nobody on the sides";
+    EXPECT_TRUE(f.match().flow.stopped) << "the host is a spectator: nobody on the sides";
     f.relay({{"type", "peer-joined"}, {"peerId", "p1"}});
     f.tree.frame(1.0 / 60.0);
-    EXPECT_TRUE(f.match().match_stopped);
+    EXPECT_TRUE(f.match().flow.stopped);
     f.relay({{"type", "peer-joined"}, {"peerId", "p2"}});
     f.tree.frame(1.0 / 60.0);
-    EXPECT_FALSE(f.match().match_stopped);
-    EXPECT_TRUE(f.match()._countdown_active);
+    EXPECT_FALSE(f.match().flow.stopped);
+    EXPECT_TRUE(f.match().flow.countdown_active);
 
-    f.match()._stop_match();
+    f.match().stop_match();
     f.tree.frame(1.0 / 60.0);
-    EXPECT_FALSE(f.match().match_stopped);
+    EXPECT_FALSE(f.match().flow.stopped);
 }
 
 TEST(ArenaFrame, TheHostRunsTheMatchAndTheBotSteersItsPlayer) {
     ArenaOptions options;
     options.bot = true;
     ArenaFixture f(true, Json::object(), options);
-    f.match()._host_apply_team_assign("me", HOME_TEAM_ID);
-    f.match()._start_match();
+    f.match().host_apply_team_assign("me", HOME_TEAM_ID);
+    f.match().start_match();
     for (int i = 0; i < 6 * 60; ++i)
         f.tree.frame(1.0 / 60.0);
-    EXPECT_FALSE(f.match()._countdown_active);
-    EXPECT_GT(f.match()._sim_tick, 0);
-    const Vec2 kickoff = f.match()._spawn_pos_for(HOME_TEAM_ID, "me");
+    EXPECT_FALSE(f.match().flow.countdown_active);
+    EXPECT_GT(f.match().sim_tick, 0);
+    const Vec2 kickoff = f.match().spawn_pos_for(HOME_TEAM_ID, "me");
     EXPECT_GT(f.match().players.find("me")->pos.distance_to(kickoff), 20.0)
         << "the bot ran towards the ball";
 }

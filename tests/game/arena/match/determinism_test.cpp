@@ -64,26 +64,26 @@ void hash_match(StateHash& h, const Match& m) {
         h.add(p.kick_pressed);
         h.add(p.last_kick_seq);
     }
-    h.add(m.ball_pos);
-    h.add(m.ball_vel);
-    h.add(m._ball_hard_snap);
+    h.add(m.ball.pos);
+    h.add(m.ball.vel);
+    h.add(m.ball.hard_snap);
     h.add(m.score.home);
     h.add(m.score.away);
-    h.add(m.match_stopped);
-    h.add(m.match_paused);
-    h.add(m.match_ended);
-    h.add(m.match_end_timer);
-    h.add(m.match_time);
-    h.add(m._scoring_team);
-    h.add(m._celebration_active);
-    h.add(m._celebration_timer);
-    h.add(m._countdown_active);
-    h.add(m._countdown_time);
-    h.add(static_cast<int>(m._countdown_type));
-    h.add(m._sim_tick);
-    h.add(m._host_sim_accum);
-    h.add(m._full_state_accum);
-    h.add(m._tick_alpha);
+    h.add(m.flow.stopped);
+    h.add(m.flow.paused);
+    h.add(m.flow.ended);
+    h.add(m.flow.end_timer);
+    h.add(m.flow.time);
+    h.add(m.flow.scoring_team);
+    h.add(m.flow.celebration_active);
+    h.add(m.flow.celebration_timer);
+    h.add(m.flow.countdown_active);
+    h.add(m.flow.countdown_time);
+    h.add(static_cast<int>(m.flow.countdown_type));
+    h.add(m.sim_tick);
+    h.add(m.stepping.sim_accum);
+    h.add(m.stepping.full_state_accum);
+    h.add(m.stepping.tick_alpha);
 }
 
 // One player's script: run to a spot behind the ball on the line to the goal it attacks, then
@@ -100,8 +100,8 @@ struct Scripted {
         const PlayerRecord& me = *m.players.find(id);
         const double goal_x = me.team == HOME_TEAM_ID ? m.field.right : m.field.left;
         const Vec2 goal{goal_x + (me.team == HOME_TEAM_ID ? 40.0 : -40.0), m.field.centerY};
-        const Vec2 to_goal = (goal - m.ball_pos).normalized();
-        const Vec2 behind = m.ball_pos - to_goal * (PLAYER_RADIUS + BALL_RADIUS + 6.0 + lag);
+        const Vec2 to_goal = (goal - m.ball.pos).normalized();
+        const Vec2 behind = m.ball.pos - to_goal * (PLAYER_RADIUS + BALL_RADIUS + 6.0 + lag);
         const Vec2 to_spot = behind - me.pos;
         Vec2 dir = to_spot.length() > 10.0 ? to_spot.normalized() : to_goal;
         // A slow sideways wobble, different for each player.
@@ -109,7 +109,7 @@ struct Scripted {
         dir = Vec2{dir.x - dir.y * wobble, dir.y + dir.x * wobble}.normalized();
 
         const bool in_reach =
-            (m.ball_pos - me.pos).length() < PLAYER_RADIUS + PLAYER_RANGE + BALL_RADIUS;
+            (m.ball.pos - me.pos).length() < PLAYER_RADIUS + PLAYER_RANGE + BALL_RADIUS;
         LocalInput input{dir, false, kick_seq};
         if (in_reach && !kick_held && frame % 7 == 0) {
             kick_seq = (kick_seq + 1) % 256;
@@ -124,16 +124,16 @@ struct Scripted {
 
 TEST(Determinism, ScriptedMatchHashesToThePinnedValue) {
     Match match = make_host_match(nullptr);
-    match._match_goal_limit = 4;
-    match._match_time_limit = 75.0;
+    match.settings.goal_limit = 4;
+    match.settings.time_limit = 75.0;
     std::array<Scripted, 4> script{{{"host", 0.0}, {"h2", 14.0}, {"a1", 5.0}, {"a2", 21.0}}};
     for (const Scripted& s : script)
-        match._add_player(s.id);
-    match._host_apply_team_assign("host", HOME_TEAM_ID);
-    match._host_apply_team_assign("h2", HOME_TEAM_ID);
-    match._host_apply_team_assign("a1", AWAY_TEAM_ID);
-    match._host_apply_team_assign("a2", AWAY_TEAM_ID);
-    match._start_match();
+        match.add_player(s.id);
+    match.host_apply_team_assign("host", HOME_TEAM_ID);
+    match.host_apply_team_assign("h2", HOME_TEAM_ID);
+    match.host_apply_team_assign("a1", AWAY_TEAM_ID);
+    match.host_apply_team_assign("a2", AWAY_TEAM_ID);
+    match.start_match();
 
     // Uneven frames: the accumulator, the five-tick cap and the alpha all take part.
     constexpr std::array<double, 6> FRAME_DT{TICK_DT,     TICK_DT, 1.0 / 30.0,
@@ -144,14 +144,14 @@ TEST(Determinism, ScriptedMatchHashesToThePinnedValue) {
     constexpr long long FRAMES = 6000;
     for (long long frame = 0; frame < FRAMES; ++frame) {
         // The end of a match stops it after its message; the script starts the next one.
-        if (match.match_stopped) {
-            match._start_match();
+        if (match.flow.stopped) {
+            match.start_match();
             ++matches_started;
         }
         if (frame == 2500)
-            match._on_pause_toggled(true);
+            match.on_pause_toggled(true);
         if (frame == 2620)
-            match._on_pause_toggled(false);
+            match.on_pause_toggled(false);
 
         // Remote players' inputs arrive before the frame, as the host's replication applies
         // them; the host's own comes in as the local input.
@@ -163,16 +163,16 @@ TEST(Determinism, ScriptedMatchHashesToThePinnedValue) {
                 continue;
             }
             PlayerRecord& record = *match.players.find(s.id);
-            match._apply_player_input(s.id, input.direction);
+            match.apply_player_input(s.id, input.direction);
             record.kick_pressed = input.kick_pressed;
-            match._host_update_kick_state(record, input.kick_pressed, input.kick_seq);
+            match.host_update_kick_state(record, input.kick_pressed, input.kick_seq);
         }
         match.update(FRAME_DT[frame % FRAME_DT.size()], own);
 
         const int total = match.score.home + match.score.away;
         goals_seen += std::max(0, total - last_total);
         last_total = total;
-        ended = ended || match.match_ended;
+        ended = ended || match.flow.ended;
         hash_match(hash, match);
     }
 
@@ -180,7 +180,7 @@ TEST(Determinism, ScriptedMatchHashesToThePinnedValue) {
     EXPECT_GE(goals_seen, 3);
     EXPECT_TRUE(ended);
     EXPECT_GE(matches_started, 2);
-    EXPECT_GT(match._sim_tick, 4000);
+    EXPECT_GT(match.sim_tick, 4000);
     EXPECT_EQ(hash.value(), 0x0bacce6e94c6e97cull) << std::hex << hash.value();
 }
 
