@@ -47,7 +47,7 @@ void take_player_identity(kw::AppState& state, const kw::LaunchOptions& o) {
         state.player_label = *o.label;
 }
 
-template <class App> int run_game(App& app, const kw::LaunchOptions& options) {
+int run_game(kw::App& app, const kw::LaunchOptions& options) {
     // The app state outlives every screen: the tree (and the scene in it) goes first.
     kw::AppState state(kw::AppStateConfig::from(options));
     take_player_identity(state, options);
