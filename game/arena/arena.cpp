@@ -9,7 +9,6 @@
 #include "game/arena/match/room_settings.h"
 #include "game/arena/net/peer_messages.h"
 #include "game/global/app_state.h"
-#include "game/lobby/lobby_placeholder.h"
 
 namespace kw {
 
@@ -227,11 +226,7 @@ void Arena::_return_to_lobby(const std::string& reason) {
     _app.leave_room();
     if (_options.state_dump.enabled())
         _options.state_dump.write(summary());
-    if (_options.return_to_lobby) {
-        _options.return_to_lobby(reason);
-    } else if (tree()) {
-        tree()->change_scene(std::make_unique<LobbyPlaceholder>(reason));
-    }
+    left.emit(reason);
 }
 
 // ---- state dump ----

@@ -4,32 +4,17 @@
 #include "game/arena/arena.h"
 #include "game/arena/net/peer_messages.h"
 #include "game/global/app_state.h"
-#include "game/lobby/lobby_placeholder.h"
+#include "tests/game/offline_app_state.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <unistd.h>
 
 namespace kw {
 namespace {
 
-namespace fs = std::filesystem;
-
-// An app state whose link never opens (nothing listens on the port), so every message the
-// arena sends waits in the outbox, and a private settings file.
-AppStateConfig offline_config() {
-    AppStateConfig c;
-    c.server_url = "ws://127.0.0.1:9";
-    c.settings_path =
-        fs::temp_directory_path() / ("kw-arena-test-" + std::to_string(getpid())) / "settings.cfg";
-    return c;
-}
-
 struct ArenaFixture {
-    explicit ArenaFixture(bool is_host, Json metadata = Json::object(), ArenaOptions options = {},
-                          bool with_callback = true)
-        : state(offline_config()), tree(app) {
+    explicit ArenaFixture(bool is_host, Json metadata = Json::object(), ArenaOptions options = {})
+        : tree(app) {
         state.my_id = "me";
         state.is_host = is_host;
         state.host_id = is_host ? "me" : "hostpeer";
@@ -37,13 +22,11 @@ struct ArenaFixture {
         state.player_label = "ME";
         state.room_metadata = std::move(metadata);
         options.teams_path = std::string(KW_SOURCE_DIR) + "/data/teams.json";
-        if (with_callback)
-            options.return_to_lobby = [this](const std::string& r) { reasons.push_back(r); };
         auto scene = std::make_unique<Arena>(state, std::move(options));
         arena = scene.get();
+        left = arena->left.connect([this](const std::string& r) { reasons.push_back(r); });
         tree.set_scene(std::move(scene));
     }
-    ~ArenaFixture() { fs::remove_all(state.SETTINGS_PATH.parent_path()); }
 
     void relay(Json message) { state.message_received.emit(message); }
     void data_from(const std::string& sender, Json payload) {
@@ -52,10 +35,12 @@ struct ArenaFixture {
     Match& match() { return arena->match(); }
 
     HeadlessApp app;
-    AppState state;
+    test::OfflineAppState offline{"arena"};
+    AppState& state = offline.app;
     SceneTree tree;
     Arena* arena = nullptr;
     std::vector<std::string> reasons;
+    Connection left;
 };
 
 TEST(ArenaStartUp, TakesTheRoomSettingsAddsTheHostAndRunsTheCommands) {
@@ -129,7 +114,7 @@ TEST(ArenaMessages, RoomCreatedAddsTheOwnPlayerOnce) {
     EXPECT_TRUE(f.match().players.contains("me"));
 }
 
-TEST(ArenaLink, ReturnsToTheLobbyOnceWithTheReason) {
+TEST(ArenaLink, TellsLeftOnceWithTheReason) {
     struct Case {
         const char* what;
         std::vector<int> events; // 0 host_disconnected, 1 disconnected, 2 leave request
@@ -195,15 +180,6 @@ TEST(ArenaLink, AnOpeningLinkCreatesARoomWhenNoneIsJoinedElseAClientSaysHello) {
             EXPECT_EQ(f.state.room_id, "abc123");
         }
     }
-}
-
-TEST(ArenaLink, WithoutALobbyCallbackThePlaceholderLobbyTakesOver) {
-    ArenaFixture f(false, Json::object(), {}, false);
-    f.state.host_disconnected.emit();
-    f.tree.frame(1.0 / 60.0);
-    auto* lobby = dynamic_cast<LobbyPlaceholder*>(f.tree.current_scene());
-    ASSERT_NE(lobby, nullptr);
-    EXPECT_EQ(lobby->reason(), "Host closed the room.");
 }
 
 // Until the chat window exists chat goes to the log, one line per chat line or notice.
