@@ -12,7 +12,7 @@ clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-reco
     "$root/relay/relay_hub.cpp" "$root/relay/rate_limiter.cpp" "$root/relay/password_hash.cpp" \
     "$root/relay/peer_id.cpp" \
     "$root/engine/core/json_read.cpp" "$root/engine/core/log.cpp" \
-    "$root/engine/core/clock.cpp" "$root/engine/core/color.cpp" \
+    "$root/engine/core/clock.cpp" "$root/engine/core/color.cpp" "$root/engine/core/utf8.cpp" \
     -lcrypto -o "$out/relay_hub_fuzz"
 # New inputs go to the build tree; the committed seeds stay as they are.
 "$out/relay_hub_fuzz" -max_total_time="${FUZZ_SECONDS:-30}" -max_len=8192 -timeout=10 \
