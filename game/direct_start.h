@@ -7,8 +7,9 @@
 //
 // Leaving the arena ends the program, since there is no lobby to return to here: exit status
 // 0 after a clean leave (the player left, or --frames/--seconds ran out), non-zero with the
-// reason on standard error when the link was lost, the host vanished, or the relay refused
-// the room.
+// reason on standard error when the relay could not be reached (said the moment the link
+// fails), the link was lost, the host vanished, or the relay refused the room. A windowed
+// run shows the reason on screen too (FailureNotice) before it ends.
 
 #include "engine/core/node.h"
 #include "engine/core/signal.h"
@@ -21,8 +22,16 @@
 namespace kw {
 
 class AppState;
-class Platform;
+class SceneTree;
 struct LaunchOptions;
+
+// Where a failure of a direct start is told: always on standard error, and in a window
+// also on the screen.
+enum class FailureDisplay { ErrorStream, ErrorStreamAndScreen };
+
+// Ends the run with EXIT_FAILED after telling `reason` as `display` asks.
+void end_run_with_failure(SceneTree& tree, const std::string& reason, FailureDisplay display,
+                          std::ostream& err);
 
 inline constexpr double DIRECT_START_TIMEOUT = 10.0; // seconds to wait for the relay's answer
 
@@ -39,15 +48,15 @@ struct DirectStartRequest {
 
 // The arena options of a direct start: commands, auto-start, bot, the state dump, and
 // leaving that ends the program with the status above.
-ArenaOptions direct_arena_options(const LaunchOptions& options, Platform& platform,
-                                  std::ostream& err);
+ArenaOptions direct_arena_options(const LaunchOptions& options, SceneTree& tree,
+                                  FailureDisplay display, std::ostream& err);
 
 // The first scene of a direct start: asks the relay for the room and opens the arena on its
 // answer.
 class DirectStartScene final : public Node {
   public:
     DirectStartScene(AppState& app, DirectStartRequest request, ArenaOptions arena_options,
-                     std::ostream& out, std::ostream& err);
+                     FailureDisplay display, std::ostream& out, std::ostream& err);
     ~DirectStartScene() override;
 
     void ready() override;
@@ -55,6 +64,9 @@ class DirectStartScene final : public Node {
     void exit_tree() override;
 
     void _on_message(const Json& message);
+    // The link failed before it opened: no answer is coming.
+    void _on_connect_failed(const std::string& reason);
+    bool is_done() const { return _done; }
 
   private:
     void _fail(const std::string& reason);
@@ -62,6 +74,7 @@ class DirectStartScene final : public Node {
     AppState& _app;
     DirectStartRequest _request;
     ArenaOptions _arena_options;
+    FailureDisplay _display;
     std::ostream& _out;
     std::ostream& _err;
     ConnectionBag _connections;

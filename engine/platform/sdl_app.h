@@ -49,6 +49,10 @@ class SdlApp final : public Platform {
     // requested exit code (0 when a limit or the window ended the run).
     int run(SceneTree& tree, std::unique_ptr<Node> first_scene, const RunOptions& opts);
 
+    // The window's icon from a PNG (under the data directory, or absolute); false, with a
+    // warning, when it does not load.
+    bool set_window_icon(const std::string& png_path);
+
     Signal<> before_frame;                   // emitted first in every frame
     SdlCanvas& canvas() { return *_canvas; } // the main view: multisample switch
     Color background = Color::black();       // what each frame starts from

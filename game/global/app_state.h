@@ -14,6 +14,8 @@
 //   host_disconnected  a "host-disconnected" arrived; given before its message_received
 //   message_received   every inbound JSON object, whatever its "type"
 //   disconnected       a link that had been open is closed (once per link)
+//   connect_failed     a link closed before it ever opened, with the reason in a sentence
+//                      ("Cannot reach the relay at URL: connection refused."); once per link
 //   location_updated   my_lat / my_lon became known
 
 #include "engine/core/json_read.h"
@@ -21,6 +23,7 @@
 #include "engine/net/http_get.h"
 #include "engine/net/web_socket_client.h"
 #include "game/global/location_lookup.h"
+#include "game/global/profile_lock.h"
 #include "game/global/relay_endpoint.h"
 #include "game/global/settings_store.h"
 
@@ -81,6 +84,7 @@ class AppState {
 
     Signal<> connected;
     Signal<> disconnected;
+    Signal<const std::string&> connect_failed;
     Signal<> host_disconnected;
     Signal<const Json&> message_received;
     Signal<> location_updated;
@@ -117,6 +121,7 @@ class AppState {
 
   private:
     void _send_now(const Json& message);
+    void _report_connect_failure();
     void _process_message(const Json& message);
     void _update_metadata(const Json& metadata);
     void _make_location_request();
@@ -125,9 +130,12 @@ class AppState {
     AppStateConfig _config;
     RelayEndpoint _endpoint;
     SettingsStore _settings;
+    ProfileLock _profile_lock;
     std::unique_ptr<WebSocketClient> _socket;
     std::deque<Json> _outbox;
     bool _connected = false;
+    bool _link_starting = false; // the current link has neither opened nor failed yet
+    bool _start_refused = false; // the current link could not even start connecting
     bool _joined_room = false;
     bool _join_unanswered = false; // the last join has had no "room-created"/"room-joined" yet
     std::unique_ptr<HttpGet> _location_request;
