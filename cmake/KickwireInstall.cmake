@@ -51,17 +51,26 @@ install(FILES "${PROJECT_SOURCE_DIR}/dist/copyright"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/kickwire-relay" COMPONENT relay)
 
 # The flags file belongs in /etc for a /usr install (the package), else under the prefix.
+# The unit names the installed files, so it is written at install time, when the prefix
+# (cmake --install --prefix, or cpack's /usr) is known.
+install(CODE "
+    set(prefix \"\${CMAKE_INSTALL_PREFIX}\")
+    if(prefix STREQUAL \"/usr\")
+        set(KW_RELAY_ENV_FILE /etc/default/kickwire-relay)
+    else()
+        set(KW_RELAY_ENV_FILE \"\${prefix}/${CMAKE_INSTALL_SYSCONFDIR}/default/kickwire-relay\")
+    endif()
+    set(KW_RELAY_BIN \"\${prefix}/${CMAKE_INSTALL_BINDIR}/kickwire-relay\")
+    configure_file(\"${PROJECT_SOURCE_DIR}/dist/kickwire-relay.service.in\"
+                   \"${PROJECT_BINARY_DIR}/dist/kickwire-relay.service\" @ONLY)
+    " COMPONENT relay)
+install(FILES "${PROJECT_BINARY_DIR}/dist/kickwire-relay.service"
+        DESTINATION lib/systemd/system COMPONENT relay)
 if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
     set(kw_default_dir "/etc/default")
 else()
     set(kw_default_dir "${CMAKE_INSTALL_SYSCONFDIR}/default")
 endif()
-set(KW_RELAY_BIN "${CMAKE_INSTALL_FULL_BINDIR}/kickwire-relay")
-set(KW_RELAY_ENV_FILE "${CMAKE_INSTALL_FULL_SYSCONFDIR}/default/kickwire-relay")
-configure_file("${PROJECT_SOURCE_DIR}/dist/kickwire-relay.service.in"
-               "${PROJECT_BINARY_DIR}/dist/kickwire-relay.service" @ONLY)
-install(FILES "${PROJECT_BINARY_DIR}/dist/kickwire-relay.service"
-        DESTINATION lib/systemd/system COMPONENT relay)
 install(FILES "${PROJECT_SOURCE_DIR}/dist/kickwire-relay.default" DESTINATION "${kw_default_dir}"
         RENAME kickwire-relay COMPONENT relay)
 
@@ -98,7 +107,6 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kickwire)
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_VENDOR "Kickwire")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Online top-down football game")
 set(CPACK_PACKAGE_CONTACT "Kickwire developers <maintainers@kickwire.invalid>"
     CACHE STRING "Maintainer field of the Debian packages")
 set(CPACK_PACKAGE_FILE_NAME kickwire)
@@ -109,18 +117,18 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 
 set(CPACK_COMPONENT_GAME_DISPLAY_NAME "Kickwire")
-set(CPACK_COMPONENT_GAME_DESCRIPTION
-    "Online top-down football game\n One player hosts a room and runs the match; the others join from the room\n list, pick a side and play over a WebSocket relay. Runs windowed or headless\n (dedicated hosts and computer players).")
+set(CPACK_DEBIAN_GAME_DESCRIPTION
+    "Online top-down football game\nOne player hosts a room and runs the match; the others join from the room list, pick a side and play over a WebSocket relay. Runs windowed or headless (dedicated hosts and computer players).")
 set(CPACK_DEBIAN_GAME_PACKAGE_NAME kickwire)
 set(CPACK_DEBIAN_GAME_PACKAGE_SECTION games)
 
 set(CPACK_COMPONENT_RELAY_DISPLAY_NAME "Kickwire relay")
-set(CPACK_COMPONENT_RELAY_DESCRIPTION
-    "WebSocket relay server for Kickwire\n Keeps rooms and forwards addressed messages between their members, over\n ws:// or wss://. Ships a hardened systemd unit; needs no graphics libraries.")
+set(CPACK_DEBIAN_RELAY_DESCRIPTION
+    "WebSocket relay server for Kickwire\nKeeps rooms and forwards addressed messages between their members, over ws:// or wss://. Ships a hardened systemd unit; needs no graphics libraries.")
 set(CPACK_DEBIAN_RELAY_PACKAGE_NAME kickwire-relay)
 set(CPACK_DEBIAN_RELAY_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_RELAY_PACKAGE_CONTROL_EXTRA
-    "${PROJECT_SOURCE_DIR}/dist/relay-deb/postinst;${PROJECT_SOURCE_DIR}/dist/relay-deb/prerm;${PROJECT_SOURCE_DIR}/dist/relay-deb/postrm")
+    "${PROJECT_SOURCE_DIR}/dist/relay-deb/conffiles;${PROJECT_SOURCE_DIR}/dist/relay-deb/postinst;${PROJECT_SOURCE_DIR}/dist/relay-deb/prerm;${PROJECT_SOURCE_DIR}/dist/relay-deb/postrm")
 set(CPACK_DEBIAN_RELAY_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 include(CPack)

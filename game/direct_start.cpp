@@ -72,6 +72,9 @@ void DirectStartScene::ready() {
     _connections += _app.connect_failed.connect(
         [this](const std::string& reason) { _on_connect_failed(reason); });
     _app.connect_to_server();
+    // A link that could not even start will never answer.
+    if (const std::string why = _app.link_failure(); !why.empty())
+        _fail(why);
     if (_request.host) {
         // As the lobby creates a room; the location is whatever is known by now.
         const Json metadata{{"password", ""}, {"host_lat", _app.my_lat}, {"host_lon", _app.my_lon}};

@@ -74,9 +74,10 @@ void FailureNotice::draw(Canvas& canvas) {
 
     const double width = std::clamp(view.x - 2 * MARGIN, 1.0, MAX_TEXT_WIDTH);
     const Font& text_font = *_text_font;
-    const std::vector<LaidLine> lines = wrap_spans(
-        {_reason}, width,
-        [&text_font](size_t, std::string_view t) { return text_font.string_width(t, TEXT_SIZE); });
+    const std::vector<LaidLine> lines =
+        wrap_spans({_reason}, width, [&text_font](size_t, std::string_view t) {
+            return text_font.string_width(t, TEXT_SIZE);
+        });
     const double line_h = text_font.line_height(TEXT_SIZE);
     const double title_h = _title_font->line_height(TITLE_SIZE);
     const double block_h = title_h + th.spacing_large + line_h * double(lines.size()) +

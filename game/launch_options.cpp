@@ -142,9 +142,10 @@ ParsedLaunch parse_launch_options(int argc, char** argv) {
                                     "(default: \"Room \" and the room's key)")
                          ->expected(0, 1)
                          ->type_name("[ROOM_NAME]");
-    auto* join_opt = app.add_option("--join", o.join_key, "Join the room with this key and enter it")
-                         ->type_name("KEY")
-                         ->check(not_empty("the key of the room to join"));
+    auto* join_opt =
+        app.add_option("--join", o.join_key, "Join the room with this key and enter it")
+            ->type_name("KEY")
+            ->check(not_empty("the key of the room to join"));
     app.add_option("--password", o.password, "Password for --join")
         ->type_name("PW")
         ->needs(join_opt);

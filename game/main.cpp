@@ -109,9 +109,8 @@ template <class App> int run_game(App& app, const kw::LaunchOptions& options) {
     // Nobody to pick a name in a lobby: a dedicated host or bot without one gets a plain one.
     if (state.player_name.empty())
         state.player_name = FALLBACK_PLAYER_NAME;
-    const kw::FailureDisplay display = options.headless
-                                           ? kw::FailureDisplay::ErrorStream
-                                           : kw::FailureDisplay::ErrorStreamAndScreen;
+    const kw::FailureDisplay display = options.headless ? kw::FailureDisplay::ErrorStream
+                                                        : kw::FailureDisplay::ErrorStreamAndScreen;
     auto first = std::make_unique<kw::DirectStartScene>(
         state, *direct, kw::direct_arena_options(options, tree, display, std::cerr), display,
         std::cout, std::cerr);

@@ -46,7 +46,8 @@ std::vector<fs::path> data_dir_candidates(const DataDirSearch& search) {
 
 bool holds_game_data(const fs::path& dir) {
     std::error_code ec;
-    return fs::is_directory(dir / "assets", ec) && fs::is_regular_file(dir / "data" / "teams.json", ec);
+    return fs::is_directory(dir / "assets", ec) &&
+           fs::is_regular_file(dir / "data" / "teams.json", ec);
 }
 
 DataDirFound find_data_dir(const DataDirSearch& search) {
@@ -60,9 +61,9 @@ DataDirFound find_data_dir(const DataDirSearch& search) {
         none.error = "The data directory " + search.explicit_dir.string() +
                      " has no assets/ and data/teams.json.";
     } else {
-        none.error = "Kickwire's data (assets/ and data/teams.json) is in none of: " +
-                     joined(candidates) +
-                     ". Reinstall the game, or name the folder with --data-dir or KICKWIRE_DATA_DIR.";
+        none.error =
+            "Kickwire's data (assets/ and data/teams.json) is in none of: " + joined(candidates) +
+            ". Reinstall the game, or name the folder with --data-dir or KICKWIRE_DATA_DIR.";
     }
     return none;
 }

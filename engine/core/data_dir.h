@@ -17,9 +17,12 @@ namespace kw {
 
 // The places to look, in the order they are tried.
 struct DataDirSearch {
-    std::filesystem::path explicit_dir;   // --data-dir or KICKWIRE_DATA_DIR; when set, the only place
-    std::filesystem::path executable_dir; // the build tree links assets/ and data/ beside the program
-    std::filesystem::path install_dir;    // the data directory of the install, fixed at build time
+    // --data-dir or KICKWIRE_DATA_DIR; when set, the only place.
+    std::filesystem::path explicit_dir;
+    // The program's own directory; a build tree links assets/ and data/ there.
+    std::filesystem::path executable_dir;
+    // The data directory of the install, fixed at build time.
+    std::filesystem::path install_dir;
 };
 
 // The candidates for `search`: the explicit directory alone when there is one; otherwise

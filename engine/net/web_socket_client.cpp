@@ -192,7 +192,8 @@ struct WebSocketClient::Impl {
             // SNI carries names only, never address literals.
             if (!is_ip_literal(url.host) &&
                 !SSL_set_tlsext_host_name(tls.native_handle(), url.host.c_str()))
-                return fail_start("cannot set the TLS server name", "cannot set the TLS server name");
+                return fail_start("cannot set the TLS server name",
+                                  "cannot set the TLS server name");
         }
         ws->read_message_max(options.max_message_bytes);
         state = State::Connecting;

@@ -74,8 +74,10 @@ void AppState::update() {
     if (!_socket)
         return;
     _socket->poll();
-    if (_socket->is_open())
+    if (_socket->is_open()) {
         _link_starting = false;
+        _link_opened = true;
+    }
     if (_link_starting && _socket->state() == WebSocketClient::State::Closed) {
         _link_starting = false;
         _report_connect_failure();
@@ -118,24 +120,33 @@ void AppState::connect_to_server() {
     // and closed, and the fresh one now stands for the connection.
     _connected = false;
     _socket = std::make_unique<WebSocketClient>(options);
-    _link_starting = true;
-    _start_refused = !_socket->connect(SERVER_URL);
-    if (_start_refused)
+    _link_opened = false;
+    // A start that is refused is only logged; one that fails later also gives connect_failed.
+    _link_starting = _socket->connect(SERVER_URL);
+    if (!_link_starting)
         log::error("[AppState] Failed to connect: " + _socket->last_error());
 }
 
 void AppState::_report_connect_failure() {
-    const std::string& cause = _socket->failure_cause();
-    const std::string why = "Cannot reach the relay at " + SERVER_URL + ": " +
-                            (cause.empty() ? _socket->last_error() : cause) + ".";
-    // A start that was refused is in the log already, with the platform's own words.
-    if (!_start_refused)
-        log::error("[AppState] Failed to connect: " + why);
+    const std::string why = link_failure();
+    log::error("[AppState] Failed to connect: " + why);
     connect_failed.emit(why);
+}
+
+std::string AppState::link_failure() const {
+    if (!_socket || _link_opened || _socket->state() != WebSocketClient::State::Closed)
+        return {};
+    const std::string& cause = _socket->failure_cause();
+    return "Cannot reach the relay at " + SERVER_URL + ": " +
+           (cause.empty() ? _socket->last_error() : cause) + ".";
 }
 
 bool AppState::is_link_open() const {
     return _socket && _socket->is_open();
+}
+
+WebSocketClient::State AppState::link_state() const {
+    return _socket ? _socket->state() : WebSocketClient::State::NotStarted;
 }
 
 void AppState::send(const Json& message) {

@@ -14,8 +14,9 @@
 //   host_disconnected  a "host-disconnected" arrived; given before its message_received
 //   message_received   every inbound JSON object, whatever its "type"
 //   disconnected       a link that had been open is closed (once per link)
-//   connect_failed     a link closed before it ever opened, with the reason in a sentence
-//                      ("Cannot reach the relay at URL: connection refused."); once per link
+//   connect_failed     a link that had started connecting closed before it opened, with
+//                      link_failure() as the reason; once per link. A connection that cannot
+//                      even start is only logged, in connect_to_server().
 //   location_updated   my_lat / my_lon became known
 
 #include "engine/core/json_read.h"
@@ -95,6 +96,11 @@ class AppState {
     // Relay link and rooms.
     void connect_to_server();
     bool is_link_open() const;
+    // NotStarted until the first connect_to_server().
+    WebSocketClient::State link_state() const;
+    // Why the current link closed without ever opening, in a sentence ("Cannot reach the
+    // relay at URL: connection refused."); "" while it has not failed that way.
+    std::string link_failure() const;
     void send(const Json& message);
     void send_to(std::string_view target_id, const Json& payload);
     static std::string generate_room_id();
@@ -134,8 +140,8 @@ class AppState {
     std::unique_ptr<WebSocketClient> _socket;
     std::deque<Json> _outbox;
     bool _connected = false;
-    bool _link_starting = false; // the current link has neither opened nor failed yet
-    bool _start_refused = false; // the current link could not even start connecting
+    bool _link_starting = false; // the current link started and has neither opened nor failed
+    bool _link_opened = false;   // the current link has been open
     bool _joined_room = false;
     bool _join_unanswered = false; // the last join has had no "room-created"/"room-joined" yet
     std::unique_ptr<HttpGet> _location_request;
