@@ -16,16 +16,11 @@
 namespace kw {
 namespace {
 
-using test::TestServer;
-
 // A direct start towards a relay that refuses the connection, frame after frame with no time
 // passing: whatever ends the run cannot be the wait for an answer.
 class DirectStartFailure : public testing::Test {
   protected:
-    DirectStartFailure() {
-        TestServer gone(TestServer::Mode::Silent, false);
-        url = "ws://127.0.0.1:" + std::to_string(gone.port());
-    }
+    DirectStartFailure() : url("ws://127.0.0.1:" + std::to_string(test::freed_port())) {}
 
     void start(FailureDisplay display) {
         AppStateConfig config;

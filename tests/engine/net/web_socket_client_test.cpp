@@ -183,14 +183,8 @@ TEST(WebSocketClient, FailuresBeforeOpeningEndClosed) {
         EXPECT_EQ(client.state(), State::Closed);
     }
     {
-        // Nothing listens on a port just freed.
-        uint16_t port;
-        {
-            TestServer gone(TestServer::Mode::Silent, false);
-            port = gone.port();
-        }
         WebSocketClient client;
-        ASSERT_TRUE(client.connect("ws://127.0.0.1:" + std::to_string(port) + "/"));
+        ASSERT_TRUE(client.connect("ws://127.0.0.1:" + std::to_string(test::freed_port()) + "/"));
         ASSERT_TRUE(
             poll_until([&] { client.poll(); }, [&] { return client.state() == State::Closed; }));
         EXPECT_NE(client.last_error().find("cannot connect"), std::string::npos)
@@ -211,11 +205,6 @@ TEST(WebSocketClient, FailuresBeforeOpeningEndClosed) {
 
 // The cause a person reads, for each way a link can fail before it opens.
 TEST(WebSocketClient, TellsWhyALinkFailedBeforeOpening) {
-    uint16_t freed_port;
-    {
-        TestServer gone(TestServer::Mode::Silent, false);
-        freed_port = gone.port();
-    }
     TestServer tls_relay(TestServer::Mode::WebSocket, true);
     TestServer web_server(TestServer::Mode::Http, false);
     web_server.set_response(404, "no such page");
@@ -225,7 +214,7 @@ TEST(WebSocketClient, TellsWhyALinkFailedBeforeOpening) {
         std::string cause;
     };
     const Case cases[] = {
-        {"ws://127.0.0.1:" + std::to_string(freed_port) + "/", "", "connection refused"},
+        {"ws://127.0.0.1:" + std::to_string(test::freed_port()) + "/", "", "connection refused"},
         {tls_relay.url("wss"), "", "TLS certificate not trusted"},
         {tls_relay.url("wss"), TestCertificates::get().other_ca_file,
          "TLS certificate not trusted"},

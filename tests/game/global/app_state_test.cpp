@@ -419,15 +419,10 @@ namespace {
 // The reason is given in the very update in which the link stops connecting, whatever the
 // time: no waiting for an answer that cannot come.
 TEST(AppStateLinkFailure, TellsWhyTheRelayCannotBeReachedWhenTheLinkFails) {
-    uint16_t freed_port;
-    {
-        TestServer gone(TestServer::Mode::Silent, false);
-        freed_port = gone.port();
-    }
     TestServer tls_relay(TestServer::Mode::WebSocket, true);
     TestServer web_server(TestServer::Mode::Http, false);
     web_server.set_response(404, "no such page");
-    const std::string refused_url = "ws://127.0.0.1:" + std::to_string(freed_port);
+    const std::string refused_url = "ws://127.0.0.1:" + std::to_string(test::freed_port());
     struct Case {
         std::string url;
         std::string reason;
