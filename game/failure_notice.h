@@ -27,6 +27,7 @@ class FailureNotice final : public Node {
     void input(InputEvent& e) override;
 
     const std::string& reason() const { return _reason; }
+    int exit_code() const { return _exit_code; }
 
   private:
     void _quit();

@@ -8,6 +8,7 @@
 #include "engine/platform/headless_app.h"
 #include "engine/platform/sdl_app.h"
 #include "game/direct_start.h"
+#include "game/failure_notice.h"
 #include "game/global/app_state.h"
 #include "game/global/relay_endpoint.h"
 #include "game/launch_options.h"
@@ -114,7 +115,10 @@ template <class App> int run_game(App& app, const kw::LaunchOptions& options) {
     auto first = std::make_unique<kw::DirectStartScene>(
         state, *direct, kw::direct_arena_options(options, tree, display, std::cerr), display,
         std::cout, std::cerr);
-    const int code = app.run(tree, std::move(first), run_options(options));
+    int code = app.run(tree, std::move(first), run_options(options));
+    // A run that a limit or the closed window ended while it showed a failure failed all the same.
+    if (const auto* notice = dynamic_cast<const kw::FailureNotice*>(tree.current_scene()))
+        code = notice->exit_code();
     kw::finish_direct_start(state);
     return code;
 }
