@@ -42,27 +42,19 @@ std::optional<DirectStartRequest> DirectStartRequest::from(const LaunchOptions& 
     return r;
 }
 
-ArenaOptions direct_arena_options(const LaunchOptions& options, SceneTree& tree,
-                                  FailureDisplay display, std::ostream& err) {
+ArenaOptions direct_arena_options(const LaunchOptions& options) {
     ArenaOptions a;
     a.commands = options.commands;
     a.auto_start = options.auto_start;
     a.bot = options.bot;
     a.state_dump = ArenaStateDump::from_environment();
-    a.return_to_lobby = [&tree, display, &err](const std::string& reason) {
-        if (reason.empty())
-            tree.platform().request_quit(0);
-        else
-            end_run_with_failure(tree, reason, display, err);
-    };
     return a;
 }
 
 DirectStartScene::DirectStartScene(AppState& app, DirectStartRequest request,
-                                   ArenaOptions arena_options, FailureDisplay display,
-                                   std::ostream& out, std::ostream& err)
-    : Node("DirectStart"), _app(app), _request(std::move(request)),
-      _arena_options(std::move(arena_options)), _display(display), _out(out), _err(err) {}
+                                   FailureDisplay display, std::ostream& out, std::ostream& err)
+    : Node("DirectStart"), _app(app), _request(std::move(request)), _display(display), _out(out),
+      _err(err) {}
 
 DirectStartScene::~DirectStartScene() = default;
 
@@ -115,7 +107,7 @@ void DirectStartScene::_on_message(const Json& message) {
     }
     _done = true;
     _out << type << ' ' << key << std::endl;
-    tree()->change_scene(std::make_unique<Arena>(_app, std::move(_arena_options)));
+    room_entered.emit();
 }
 
 void DirectStartScene::_on_connect_failed(const std::string& reason) {

@@ -5,11 +5,11 @@
 // "room-created KEY" or "room-joined KEY" goes to standard output (flushed), for scripts and
 // tests that start dedicated hosts and bots.
 //
-// Leaving the arena ends the program, since there is no lobby to return to here: exit status
-// 0 after a clean leave (the player left, or --frames/--seconds ran out), non-zero with the
-// reason on standard error when the relay could not be reached (said the moment the link
-// fails), the link was lost, the host vanished, or the relay refused the room. A windowed
-// run shows the reason on screen too (FailureNotice) before it ends.
+// The relay refusing the room, or not answering, ends the program with status 1 and the
+// reason on standard error, the moment it is known (a link that fails before it opens says
+// why at once); a windowed run shows the reason on screen too (FailureNotice) before it
+// ends. The arena that follows a confirmation, and what follows the arena, are the scene
+// router's.
 
 #include "engine/core/node.h"
 #include "engine/core/signal.h"
@@ -46,22 +46,23 @@ struct DirectStartRequest {
     static std::optional<DirectStartRequest> from(const LaunchOptions& options);
 };
 
-// The arena options of a direct start: commands, auto-start, bot, the state dump, and
-// leaving that ends the program with the status above.
-ArenaOptions direct_arena_options(const LaunchOptions& options, SceneTree& tree,
-                                  FailureDisplay display, std::ostream& err);
+// The arena options of a direct start: commands, auto-start, bot and the state dump.
+ArenaOptions direct_arena_options(const LaunchOptions& options);
 
-// The first scene of a direct start: asks the relay for the room and opens the arena on its
-// answer.
+// The first scene of a direct start: asks the relay for the room and tells `room_entered`
+// on its confirmation.
 class DirectStartScene final : public Node {
   public:
-    DirectStartScene(AppState& app, DirectStartRequest request, ArenaOptions arena_options,
-                     FailureDisplay display, std::ostream& out, std::ostream& err);
+    DirectStartScene(AppState& app, DirectStartRequest request, FailureDisplay display,
+                     std::ostream& out, std::ostream& err);
     ~DirectStartScene() override;
 
     void ready() override;
     void update(double dt) override;
     void exit_tree() override;
+
+    // The relay confirmed the room, and the line for scripts has been written.
+    Signal<> room_entered;
 
     void _on_message(const Json& message);
     // The link failed before it opened: no answer is coming.
@@ -73,7 +74,6 @@ class DirectStartScene final : public Node {
 
     AppState& _app;
     DirectStartRequest _request;
-    ArenaOptions _arena_options;
     FailureDisplay _display;
     std::ostream& _out;
     std::ostream& _err;

@@ -13,6 +13,7 @@
 #include "game/global/relay_endpoint.h"
 #include "game/launch_options.h"
 #include "game/placeholder_scene.h"
+#include "game/scene_router.h"
 #include "game/ui_gallery.h"
 
 #include <csignal>
@@ -88,7 +89,7 @@ void take_player_identity(kw::AppState& state, const kw::LaunchOptions& o) {
         state.player_label = *o.label;
 }
 
-template <class App> int run_game(App& app, const kw::LaunchOptions& options) {
+int run_game(kw::App& app, const kw::LaunchOptions& options) {
     // The app state outlives every screen: the tree (and the scene in it) goes first.
     kw::AppState state(kw::AppStateConfig::from(options));
     take_player_identity(state, options);
@@ -112,9 +113,8 @@ template <class App> int run_game(App& app, const kw::LaunchOptions& options) {
         state.player_name = FALLBACK_PLAYER_NAME;
     const kw::FailureDisplay display = options.headless ? kw::FailureDisplay::ErrorStream
                                                         : kw::FailureDisplay::ErrorStreamAndScreen;
-    auto first = std::make_unique<kw::DirectStartScene>(
-        state, *direct, kw::direct_arena_options(options, tree, display, std::cerr), display,
-        std::cout, std::cerr);
+    kw::SceneRouter router(tree, state, kw::SceneRouter::AfterArena::Quit, std::cerr, display);
+    auto first = router.direct_start(*direct, kw::direct_arena_options(options), std::cout);
     int code = app.run(tree, std::move(first), run_options(options));
     // A run that a limit or the closed window ended while it showed a failure failed all the same.
     if (const auto* notice = dynamic_cast<const kw::FailureNotice*>(tree.current_scene()))

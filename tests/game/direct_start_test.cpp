@@ -30,7 +30,7 @@ class DirectStartFailure : public testing::Test {
         DirectStartRequest request;
         request.host = true;
         tree.set_scene(
-            std::make_unique<DirectStartScene>(*state, request, ArenaOptions{}, display, out, err));
+            std::make_unique<DirectStartScene>(*state, request, display, out, err));
     }
 
     // Frames of no time until `done`, or a few seconds of real time for the socket.
