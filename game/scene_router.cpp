@@ -8,8 +8,8 @@
 
 namespace kw {
 
-SceneRouter::SceneRouter(SceneTree& tree, AppState& app, AfterArena after_arena,
-                         std::ostream& err, FailureDisplay display)
+SceneRouter::SceneRouter(SceneTree& tree, AppState& app, AfterArena after_arena, std::ostream& err,
+                         FailureDisplay display)
     : _tree(tree), _app(app), _after_arena(after_arena), _err(err), _display(display) {}
 
 SceneRouter::~SceneRouter() = default;
@@ -17,8 +17,7 @@ SceneRouter::~SceneRouter() = default;
 std::unique_ptr<Node> SceneRouter::direct_start(DirectStartRequest request,
                                                 ArenaOptions arena_options, std::ostream& out) {
     _arena_options = std::move(arena_options);
-    auto scene =
-        std::make_unique<DirectStartScene>(_app, std::move(request), _display, out, _err);
+    auto scene = std::make_unique<DirectStartScene>(_app, std::move(request), _display, out, _err);
     _scene_notification = scene->room_entered.connect([this] { _on_room_entered(); });
     return scene;
 }

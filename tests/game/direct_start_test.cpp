@@ -29,8 +29,7 @@ class DirectStartFailure : public testing::Test {
         state = std::make_unique<AppState>(config);
         DirectStartRequest request;
         request.host = true;
-        tree.set_scene(
-            std::make_unique<DirectStartScene>(*state, request, display, out, err));
+        tree.set_scene(std::make_unique<DirectStartScene>(*state, request, display, out, err));
     }
 
     // Frames of no time until `done`, or a few seconds of real time for the socket.
