@@ -1,6 +1,7 @@
 #include "game/arena/arena.h"
 
 #include "engine/core/clock.h"
+#include "engine/core/data_dir.h"
 #include "engine/core/input_map.h"
 #include "engine/core/log.h"
 #include "engine/core/platform.h"
@@ -69,7 +70,7 @@ void Arena::_start() {
 
     if (platform)
         ArenaView::set_main_view_multisample(*platform, true);
-    _match.load_teams_data(_options.teams_path);
+    _match.load_teams_data(data_path(_options.teams_path));
     if (platform) {
         // The view holds the assets with the preferences, so both come now; nothing up to the
         // field reads either.

@@ -41,7 +41,7 @@ struct ArenaOptions {
     std::vector<std::string> commands; // chat lines submitted once the arena has started
     int auto_start = 0;                // host: start once this many are on the sides; 0 off
     bool bot = false;                  // the local player is steered by BotAi
-    std::string teams_path = "data/teams.json";
+    std::string teams_path = "data/teams.json"; // under the data directory, or absolute
     ArenaStateDump state_dump;
 };
 
