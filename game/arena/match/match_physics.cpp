@@ -270,8 +270,7 @@ void Match::resolve_ball_goals() {
         const double approach = ball.vel.dot(n);
         bounce_off(ball.vel, n, approach, ball.hard_snap);
         if (std::abs(approach) > POST_SFX_MIN_IMPACT) {
-            _notify().play_sfx("post");
-            _notify().broadcast_sfx("post");
+            _notify().sound_cued("post");
         }
     }
 }
@@ -303,8 +302,7 @@ void Match::host_try_apply_kick(PlayerRecord& record) {
     if (len < PLAYER_BALL_DIST)
         ball.pos += dir * (PLAYER_BALL_DIST - len);
     record.kick_armed = false;
-    _notify().play_sfx("kick");
-    _notify().broadcast_sfx("kick");
+    _notify().sound_cued("kick");
 }
 
 } // namespace kw

@@ -22,8 +22,8 @@ AppStateConfig test_config(std::string server_url);
 struct Peer {
     explicit Peer(AppStateConfig config);
     AppState app;
-    std::vector<std::string> events; // "connected", "message:TYPE", ...
-    std::vector<Json> messages; // as they arrived
+    std::vector<std::string> events; // "connected", "message:TYPE", "connect_failed:WHY", ...
+    std::vector<Json> messages;      // as they arrived
 
     const Json* last(std::string_view type) const;
     int count(std::string_view type) const;
