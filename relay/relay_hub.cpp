@@ -20,9 +20,6 @@ struct Member {
     std::string id;
     std::weak_ptr<PeerSink> sink;
 };
-// The host is always first. Replaced as a whole on every change, never edited in place, so
-// a forwarder holding an old table reads it safely.
-using MemberTable = std::vector<Member>;
 
 struct Room {
     std::string project, instance, key;
@@ -30,7 +27,15 @@ struct Room {
     std::string metadata_text; // as sent back: no "password", "locked" set by us
     std::optional<PasswordHash> password;
     std::atomic<std::shared_ptr<const MemberTable>> members;
+    // Counts changes of `members`, so forwarders reload their copy only after a change
+    // instead of contending for the shared pointer on every message.
+    std::atomic<uint64_t> version{0};
     std::atomic<bool> ended{false};
+
+    void set_members(std::shared_ptr<const MemberTable> table) {
+        members.store(std::move(table), std::memory_order_release);
+        version.fetch_add(1, std::memory_order_release);
+    }
 };
 
 struct RelayHub::Registry {
@@ -280,8 +285,12 @@ void RelayHub::_handle_parsed(Peer& peer, std::string_view text) {
 void RelayHub::_forward(Peer& peer, std::string_view target, std::string_view payload) {
     const auto& room = peer.room;
     if (room && !room->ended.load(std::memory_order_acquire)) {
-        const auto members = room->members.load(std::memory_order_acquire);
-        for (const Member& member : *members) {
+        const uint64_t version = room->version.load(std::memory_order_acquire);
+        if (!peer.members || version != peer.members_version) {
+            peer.members = room->members.load(std::memory_order_acquire);
+            peer.members_version = version;
+        }
+        for (const Member& member : *peer.members) {
             if (member.id != target)
                 continue;
             auto sink = member.sink.lock();
@@ -327,7 +336,7 @@ void RelayHub::_join(Peer& peer, const Json& message) {
                     req->metadata["locked"] = true;
                 }
                 room->metadata_text = dump_json(req->metadata);
-                room->members.store(
+                room->set_members(
                     std::make_shared<const MemberTable>(MemberTable{Member{peer.id, peer.sink}}));
                 _registry->rooms[scope][req->key] = room;
                 ++_registry->room_count;
@@ -339,7 +348,7 @@ void RelayHub::_join(Peer& peer, const Json& message) {
                     return _error(peer, "Room is full.", "room_full");
                 auto grown = std::make_shared<MemberTable>(*members);
                 grown->push_back(Member{peer.id, peer.sink});
-                room->members.store(std::move(grown), std::memory_order_release);
+                room->set_members(std::move(grown));
                 peer.room = room;
                 // The host hears of the member before the member can send it anything.
                 if (auto host = members->front().sink.lock())
@@ -382,6 +391,7 @@ void RelayHub::_leave_key(Peer& peer, const Json& message) {
 void RelayHub::_leave(Peer& peer) {
     const auto room = std::move(peer.room);
     peer.room.reset();
+    peer.members.reset();
     if (!room)
         return;
     std::shared_ptr<const MemberTable> notify;
@@ -399,11 +409,11 @@ void RelayHub::_leave(Peer& peer) {
         host_left = room->host_id == peer.id;
         if (host_left || rest->empty()) {
             room->ended.store(true, std::memory_order_release);
-            room->members.store(std::make_shared<const MemberTable>());
+            room->set_members(std::make_shared<const MemberTable>());
             _registry->erase(*room);
             _counters.rooms.store(_registry->room_count);
         } else {
-            room->members.store(rest, std::memory_order_release);
+            room->set_members(rest);
         }
         notify = std::move(rest);
     }

@@ -132,6 +132,7 @@ TEST_F(HubRoomTest, DataIsForwardedAroundTheSendersOwnPayloadBytes) {
         // Forms the quick look leaves to the full parser, which re-serialises the payload.
         {to_host + R"("type":"d\u0061ta","payload":{"n": 1}})", from_guest + R"({"n":1}})"},
         {to_host + R"("type":"data","payload":1,"payload":2})", from_guest + "2}"},
+        {to_host + R"("typ\u0065":"data","payload":3})", from_guest + "3}"},
         {to_host + R"("type":"data","payload":123456789012345678901234567890})",
          from_guest + "1.2345678901234568e+29}"},
         {"\xEF\xBB\xBF" + to_host + R"("type":"data","payload":true})", from_guest + "true}"},
