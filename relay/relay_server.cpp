@@ -359,10 +359,6 @@ class Connection final : public PeerSink,
 
     void _on_open() {
         beast::get_lowest_layer(_ws).expires_never();
-        if constexpr (PLAIN) {
-            beast::error_code ec;
-            _socket().non_blocking(true, ec); // reads never wait: see _on_readable
-        }
         // Bytes the client sent right behind its request are its first frames.
         const size_t early = _http_buffer.size();
         if (early > 0) {
@@ -378,42 +374,16 @@ class Connection final : public PeerSink,
         _process();
     }
 
-    // Plain TCP waits for the socket to be readable and then reads what is there, which
-    // spares the failed read an asynchronous read starts with whenever nothing has come yet.
     void _read() {
-        if constexpr (PLAIN) {
-            _socket().async_wait(tcp::socket::wait_read,
-                                 [self = this->shared_from_this()](beast::error_code ec) {
-                                     self->_on_readable(ec);
-                                 });
-        } else {
-            const auto room = _reader.prepare();
-            _transport().async_read_some(
-                net::buffer(room.data(), room.size()),
-                [self = this->shared_from_this()](beast::error_code ec, size_t n) {
-                    if (ec)
-                        return self->_close_socket();
-                    self->_reader.commit(n);
-                    self->_on_read();
-                });
-        }
-    }
-
-    void _on_readable(beast::error_code ec) {
-        if (ec)
-            return _close_socket();
-        for (;;) {
-            const auto room = _reader.prepare();
-            const size_t n = _socket().read_some(net::buffer(room.data(), room.size()), ec);
-            if (ec == net::error::would_block)
-                break;
-            if (ec)
-                return _close_socket();
-            _reader.commit(n);
-            if (n < room.size())
-                break; // drained: the next bytes wake the wait again
-        }
-        _on_read();
+        const auto room = _reader.prepare();
+        _transport().async_read_some(
+            net::buffer(room.data(), room.size()),
+            [self = this->shared_from_this()](beast::error_code ec, size_t n) {
+                if (ec)
+                    return self->_close_socket();
+                self->_reader.commit(n);
+                self->_on_read();
+            });
     }
 
     void _on_read() {
