@@ -8,8 +8,7 @@
 
 namespace kw {
 
-SceneRouter::SceneRouter(SceneTree& tree, AppState& app, AfterArena after_arena,
-                         std::ostream& err)
+SceneRouter::SceneRouter(SceneTree& tree, AppState& app, AfterArena after_arena, std::ostream& err)
     : _tree(tree), _app(app), _after_arena(after_arena), _err(err) {}
 
 SceneRouter::~SceneRouter() = default;

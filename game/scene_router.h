@@ -52,7 +52,7 @@ class SceneRouter {
     AppState& _app;
     AfterArena _after_arena;
     std::ostream& _err;
-    ArenaOptions _arena_options;   // for the arena that follows the direct start
+    ArenaOptions _arena_options;    // for the arena that follows the direct start
     Connection _scene_notification; // from the scene the router opened last
 };
 
