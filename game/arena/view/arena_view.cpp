@@ -3,7 +3,7 @@
 #include "engine/core/platform.h"
 #include "engine/render/canvas.h"
 #include "game/arena/match/match.h"
-#include "game/arena/view/render_positions.h"
+#include "game/arena/match/render_positions.h"
 
 namespace kw {
 
