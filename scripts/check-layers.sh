@@ -29,7 +29,7 @@ game/arena/view:    engine/core engine/render engine/media game/arena/match game
 game/arena/chat:    engine/core game/arena/match game/arena/net engine/ui
 game/arena/ui:      engine/core engine/render engine/media engine/ui game/global game/arena/match game/arena/net game/arena/view game/arena/chat
 game/arena:         engine/core engine/render engine/media engine/ui game/global game/arena/match game/arena/net game/arena/view game/arena/chat game/arena/ui
-game/lobby:         engine/core engine/render engine/media engine/ui engine/net game/global
+game/lobby:         engine/core engine/render engine/media engine/ui game/global
 game/splash:        engine/core engine/render engine/media engine/ui game/global
 shell:              engine/core engine/render engine/media engine/ui engine/net engine/platform relay game/global game/arena/match game/arena/net game/arena/view game/arena/chat game/arena/ui game/arena game/lobby game/splash
 TABLE
