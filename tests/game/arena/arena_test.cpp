@@ -46,13 +46,13 @@ TEST(ArenaStartUp, TakesTheRoomSettingsAddsTheHostAndRunsTheCommands) {
     ArenaOptions options;
     options.commands = {"/goal_limit 3", "  ", "/auto_assign true"};
     ArenaFixture f(true, {{"field_size", "large"}, {"time_limit", -3}, {"goal_limit", 7}}, options);
-    EXPECT_EQ(f.match()._field_mode, "large");
+    EXPECT_EQ(f.match().settings.field_mode, "large");
     EXPECT_DOUBLE_EQ(f.match().field.width, find_field_mode("large")->width);
-    EXPECT_DOUBLE_EQ(f.match()._match_time_limit, 240.0);
-    EXPECT_EQ(f.match()._match_goal_limit, 3) << "7 from the room, then the command";
-    EXPECT_TRUE(f.match()._auto_assign);
-    EXPECT_FALSE(f.match()._self_assign);
-    EXPECT_FALSE(f.match().teams_db.empty());
+    EXPECT_DOUBLE_EQ(f.match().settings.time_limit, 240.0);
+    EXPECT_EQ(f.match().settings.goal_limit, 3) << "7 from the room, then the command";
+    EXPECT_TRUE(f.match().settings.auto_assign);
+    EXPECT_FALSE(f.match().settings.self_assign);
+    EXPECT_FALSE(f.match().teams.empty());
     ASSERT_EQ(f.match().players.size(), 1u);
     const PlayerRecord& own = *f.match().players.find("me");
     EXPECT_EQ(own.name, "Me");
@@ -145,9 +145,9 @@ TEST(ArenaLink, TellsLeftOnceWithTheReason) {
         EXPECT_EQ(f.match().players.empty(), c.players_cleared);
 
         // Leaving: the frame does nothing, messages are not handled.
-        f.match().match_stopped = false;
+        f.match().flow.stopped = false;
         f.tree.frame(0.5);
-        EXPECT_DOUBLE_EQ(f.match().match_time, 0.0);
+        EXPECT_DOUBLE_EQ(f.match().flow.time, 0.0);
         f.relay({{"type", "peer-joined"}, {"peerId", "late"}});
         EXPECT_FALSE(f.match().players.contains("late"));
     }
@@ -210,33 +210,67 @@ TEST(ArenaFrame, AutoStartStartsOnceEnoughAreOnTheSidesAndAgainAfterAStop) {
     options.commands = {"/auto_assign true"};
     ArenaFixture f(true, Json::object(), options);
     f.tree.frame(1.0 / 60.0);
-    EXPECT_TRUE(f.match().match_stopped) << "the host is a spectator: nobody on the sides";
+    EXPECT_TRUE(f.match().flow.stopped) << "the host is a spectator: nobody on the sides";
     f.relay({{"type", "peer-joined"}, {"peerId", "p1"}});
     f.tree.frame(1.0 / 60.0);
-    EXPECT_TRUE(f.match().match_stopped);
+    EXPECT_TRUE(f.match().flow.stopped);
     f.relay({{"type", "peer-joined"}, {"peerId", "p2"}});
     f.tree.frame(1.0 / 60.0);
-    EXPECT_FALSE(f.match().match_stopped);
-    EXPECT_TRUE(f.match()._countdown_active);
+    EXPECT_FALSE(f.match().flow.stopped);
+    EXPECT_TRUE(f.match().flow.countdown_active);
 
-    f.match()._stop_match();
+    f.match().stop_match();
     f.tree.frame(1.0 / 60.0);
-    EXPECT_FALSE(f.match().match_stopped);
+    EXPECT_FALSE(f.match().flow.stopped);
 }
 
 TEST(ArenaFrame, TheHostRunsTheMatchAndTheBotSteersItsPlayer) {
     ArenaOptions options;
     options.bot = true;
     ArenaFixture f(true, Json::object(), options);
-    f.match()._host_apply_team_assign("me", HOME_TEAM_ID);
-    f.match()._start_match();
+    f.match().host_apply_team_assign("me", HOME_TEAM_ID);
+    f.match().start_match();
     for (int i = 0; i < 6 * 60; ++i)
         f.tree.frame(1.0 / 60.0);
-    EXPECT_FALSE(f.match()._countdown_active);
-    EXPECT_GT(f.match()._sim_tick, 0);
-    const Vec2 kickoff = f.match()._spawn_pos_for(HOME_TEAM_ID, "me");
+    EXPECT_FALSE(f.match().flow.countdown_active);
+    EXPECT_GT(f.match().sim_tick, 0);
+    const Vec2 kickoff = f.match().spawn_pos_for(HOME_TEAM_ID, "me");
     EXPECT_GT(f.match().players.find("me")->pos.distance_to(kickoff), 20.0)
         << "the bot ran towards the ball";
+}
+
+// The arena follows the match's events with the message the HUD shows; after a celebration
+// that ends during a pause that is the pause message, as on every client.
+TEST(ArenaFrame, TheHostShowsTheMessageOfTheMatchState) {
+    ArenaFixture f(true);
+    f.relay({{"type", "peer-joined"}, {"peerId", "p1"}});
+    f.match().host_apply_team_assign("me", HOME_TEAM_ID);
+    f.match().host_apply_team_assign("p1", AWAY_TEAM_ID);
+    const auto frames = [&](double seconds) {
+        for (double t = 0.0; t < seconds; t += 1.0 / 60.0)
+            f.tree.frame(1.0 / 60.0);
+    };
+    f.arena->on_start_stop_requested();
+    frames(KICKOFF_DURATION + 0.1);
+    f.match().ball.pos = {241, 450};
+    f.match().ball.vel = {-300, 0};
+    frames(0.1);
+    EXPECT_EQ(f.arena->shown_match_message(),
+              (MatchMessage{"GOAL", f.match().teams.get_team_primary_color(AWAY_TEAM_ID)}));
+
+    const MatchMessage paused{PAUSED_TEXT, Color::white()};
+    f.arena->on_pause_toggled(true);
+    EXPECT_EQ(f.arena->shown_match_message(), paused);
+    frames(CELEBRATION_DURATION + 0.1);
+    ASSERT_FALSE(f.match().flow.celebration_active);
+    EXPECT_EQ(f.arena->shown_match_message(), paused);
+    f.arena->on_pause_toggled(false);
+    EXPECT_FALSE(f.arena->shown_match_message().shown());
+
+    f.match().end_match();
+    EXPECT_EQ(f.arena->shown_match_message().text, "DEFEAT");
+    f.arena->on_start_stop_requested();
+    EXPECT_FALSE(f.arena->shown_match_message().shown());
 }
 
 } // namespace
