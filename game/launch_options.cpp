@@ -17,6 +17,9 @@ ParsedLaunch parse_launch_options(int argc, char** argv) {
     auto* seconds_opt = app.add_option("--seconds", seconds, "Quit after S seconds")->check(CLI::PositiveNumber);
     app.add_option("--screenshot", o.screenshot, "Save the last frame as a PNG file");
     app.add_flag("--ui-gallery", o.ui_gallery, "Show every widget in its states");
+    app.add_option("--renderer", o.renderer,
+                   "SDL render driver: software, opengl, opengles2 (default: KICKWIRE_RENDERER, "
+                   "else the cheapest for this machine)");
 
     app.add_option("--relay", o.relay_url, "Relay URL (ws:// or wss://); default: KICKWIRE_RELAY_URL, "
                                            "else the embedded local relay");

@@ -12,6 +12,7 @@
 #include "game/ui_gallery.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 
@@ -88,7 +89,11 @@ int main(int argc, char** argv) {
         kw::HeadlessApp app;
         return run_game(app, options);
     }
-    auto app = kw::SdlApp::create();
+    const char* renderer_env = std::getenv("KICKWIRE_RENDERER");
+    const std::string renderer = !options.renderer.empty() ? options.renderer
+                                 : renderer_env            ? renderer_env
+                                                           : "";
+    auto app = kw::SdlApp::create("Kickwire", kw::SystemClock::instance(), renderer);
     if (!app) {
         kw::log::error("no window could be opened; --headless runs without one");
         return 1;
