@@ -45,6 +45,7 @@ struct Options {
     int width = 1280;
     int height = 720;
     int players = 12;
+    double zoom = 1.5; // the base zoom preference
     bool antialiasing = true;
     bool markdown = false; // one table row instead of the readable report
     std::string root = ".";
@@ -163,6 +164,7 @@ int run(const Options& o) {
         kw::ArenaView view(kw::ArenaAssets::load(canvas, o.root), [] { return 0.5; });
         kw::ArenaPreferences prefs;
         prefs.enable_antialiasing = o.antialiasing;
+        prefs.camera_base_zoom = o.zoom;
         view.apply_preferences(prefs);
 
         BotMatch bots(o.players, o.root);
@@ -219,13 +221,14 @@ int run(const Options& o) {
                 return fixed(s.percentile(0.5)) + " / " + fixed(s.percentile(0.95));
             };
             std::cout << "| " << renderer_name << " | " << video_name << " | "
-                      << (o.antialiasing ? "on" : "off") << " | " << cell(update) << " | "
+                      << (o.antialiasing ? "on" : "off") << " | " << fixed(o.zoom, 1) << " | " << cell(update) << " | "
                       << cell(build) << " | " << cell(present) << " | " << cell(total) << " | "
                       << fixed(1000.0 / wall_per_frame, 0) << " | " << fixed(cores) << " |\n";
         } else {
             std::cout << "renderer " << renderer_name << " (video " << video_name << "), "
                       << o.width << "x" << o.height << ", " << o.players
-                      << " players, antialiasing " << (o.antialiasing ? "on" : "off") << ", "
+                      << " players, antialiasing " << (o.antialiasing ? "on" : "off")
+                      << ", base zoom " << fixed(o.zoom, 1) << ", "
                       << o.frames << " frames\n"
                       << "CPU ms per frame     median   p95\n";
             const auto row = [](const char* name, const Samples& s) {
@@ -261,6 +264,7 @@ int main(int argc, char** argv) {
     app.add_option("--height", o.height, "Window height")->check(CLI::PositiveNumber);
     app.add_option("--players", o.players, "Players on the field")->check(CLI::Range(1, 32));
     app.add_option("--antialiasing", o.antialiasing, "Antialiasing preference (true/false)");
+    app.add_option("--zoom", o.zoom, "Base zoom preference (1.0 to 2.0)")->check(CLI::Range(0.5, 2.0));
     app.add_flag("--markdown", o.markdown, "Print one Markdown table row");
     app.add_option("--root", o.root, "Folder holding assets/ and data/");
     CLI11_PARSE(app, argc, argv);

@@ -9,7 +9,7 @@ cd "$(dirname "$0")/../.."
 out=${OUT:-docs/frame-cost.md}
 frames=${FRAMES:-600}
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKW_BUILD_TESTS=OFF > /dev/null
-cmake --build build/bench --target frame_cost > /dev/null
+cmake --build build/bench --target frame_cost -j "${JOBS:-6}" > /dev/null
 bench=build/bench/bench/frame_cost/frame_cost
 
 xvfb_pid=""
@@ -27,10 +27,11 @@ if [ -z "${DISPLAY:-}" ] && command -v Xvfb > /dev/null; then
 fi
 
 rows=()
-row() { # video driver, renderer, antialiasing
+row() { # video driver, renderer, antialiasing, base zoom
     local line
     if line=$(SDL_VIDEODRIVER=$1 SDL_AUDIODRIVER=dummy KW_LOG_LEVEL=warning "$bench" \
-            --renderer "$2" --antialiasing "$3" --frames "$frames" --markdown 2> /dev/null); then
+            --renderer "$2" --antialiasing "$3" --zoom "${4:-1.5}" --frames "$frames" \
+            --markdown 2> /dev/null); then
         rows+=("$line")
         echo "$line"
     else
@@ -38,11 +39,15 @@ row() { # video driver, renderer, antialiasing
     fi
 }
 if [ -n "${DISPLAY:-}" ]; then
+    row x11 auto true # what the game picks by itself
     for r in software opengl opengles2; do
         for aa in true false; do row x11 "$r" "$aa"; done
     done
 fi
 for aa in true false; do row offscreen software "$aa"; done
+# At base zoom 1.0 the camera's zoom follows the player-ball distance, so it glides often and
+# the pitch is drawn straight (not from its layer) while it does.
+row offscreen software true 1.0
 
 {
     echo "# Frame cost"
@@ -56,10 +61,12 @@ for aa in true false; do row offscreen software "$aa"; done
     echo "tessellation, queueing for SDL) are the game's own work on the main thread; *present*"
     echo "(the renderer running its queue and showing the frame) and *frame* (all of it) count"
     echo "every thread of the process. *fps* is what the frames reached back to back and *cores*"
-    echo "the CPU time over the wall time."
+    echo "the CPU time over the wall time (the X server's own work is not in it). At base zoom 1.0"
+    echo "the camera's zoom follows the player-ball distance and glides often; while it glides the"
+    echo "pitch is drawn straight instead of from its cached layer."
     echo
-    echo "| renderer | video | antialiasing | update | draw | present | frame | fps | cores |"
-    echo "|---|---|---|---|---|---|---|---|---|"
+    echo "| renderer | video | antialiasing | base zoom | update | draw | present | frame | fps | cores |"
+    echo "|---|---|---|---|---|---|---|---|---|---|"
     for r in "${rows[@]}"; do echo "$r"; done
 } > "$out"
 echo "wrote $out"

@@ -23,23 +23,25 @@ Transform2D on_whole_pixels(Transform2D t) {
 
 } // namespace
 
-bool PitchLayer::_close(double zoom_a, double zoom_b, const FieldGeometry& field) {
-    return std::abs(zoom_a - zoom_b) * std::max(field.world_w, field.world_h) <= 0.5;
+double PitchLayer::_apart(double zoom_a, double zoom_b, const FieldGeometry& field) {
+    return std::abs(zoom_a - zoom_b) * std::max(field.world_w, field.world_h);
 }
 
 bool PitchLayer::_shows(const Key& want) const {
     return _layer && _drawn && _drawn->field == want.field && _drawn->viewport == want.viewport &&
-           _drawn->antialiasing == want.antialiasing && _close(_drawn->zoom, want.zoom, want.field);
+           _drawn->antialiasing == want.antialiasing &&
+           _apart(_drawn->zoom, want.zoom, want.field) <= SHOW_PIXELS;
 }
 
 Transform2D PitchLayer::draw(Canvas& canvas, const ArenaDrawer& drawer, const ArenaDrawState& state,
                              const Transform2D& world) {
     const Key want{state.field, world.scale, canvas.viewport_size(), state.antialiasing};
-    const bool steady = _close(world.scale, _last_zoom, state.field);
+    _rest_frames =
+        _apart(world.scale, _last_zoom, state.field) <= REST_PIXELS ? _rest_frames + 1 : 0;
     _last_zoom = world.scale;
 
     bool layered = canvas.layers_available() && _shows(want);
-    if (!layered && canvas.layers_available() && steady)
+    if (!layered && canvas.layers_available() && _rest_frames >= REST_FRAMES)
         layered = _redraw(canvas, drawer, state, want);
 
     if (!layered) {

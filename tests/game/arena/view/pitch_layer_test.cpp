@@ -35,6 +35,11 @@ class PitchLayerTest : public ::testing::Test {
         canvas.clear();
         view.draw(canvas, match, positions, {}, nullptr);
     }
+    // Enough frames for a zoom just set to count as at rest.
+    void frames_to_rest() {
+        for (int i = 0; i <= PitchLayer::REST_FRAMES; ++i)
+            frame();
+    }
     int redraws() const { return view.pitch_layer().redraw_count(); }
     // The centre circle is part of the pitch: drawn when the pitch is, wherever.
     size_t pitch_drawings() const { return canvas.count<DrawArc>(); }
@@ -46,10 +51,13 @@ class PitchLayerTest : public ::testing::Test {
 };
 
 TEST_F(PitchLayerTest, ThePitchIsDrawnOnceIntoItsLayerAndThenOnlyShown) {
-    frame(); // the zoom is new: drawn straight
-    EXPECT_EQ(redraws(), 0);
-    EXPECT_EQ(canvas.count<DrawLayer>(), 0u);
-    EXPECT_GT(pitch_drawings(), 0u);
+    // Until the new zoom has been at rest a while: drawn straight.
+    for (int i = 0; i < PitchLayer::REST_FRAMES; ++i) {
+        frame();
+        EXPECT_EQ(redraws(), 0);
+        EXPECT_EQ(canvas.count<DrawLayer>(), 0u);
+        EXPECT_GT(pitch_drawings(), 0u);
+    }
 
     frame();
     EXPECT_EQ(redraws(), 1);
@@ -83,7 +91,7 @@ TEST_F(PitchLayerTest, ZoomViewportFieldAndAntialiasingDrawItAgainOtherChangesDo
     struct Case {
         const char* change;
         std::function<void()> apply;
-        int redraws; // more than before, within two frames
+        int redraws; // more than before, once the zoom is at rest
     };
     const Case cases[] = {
         {"zoom",
@@ -126,12 +134,10 @@ TEST_F(PitchLayerTest, ZoomViewportFieldAndAntialiasingDrawItAgainOtherChangesDo
          0},
     };
     for (const Case& c : cases) {
-        frame();
-        frame();
+        frames_to_rest();
         const int before = redraws();
         c.apply();
-        frame();
-        frame();
+        frames_to_rest();
         EXPECT_EQ(redraws(), before + c.redraws) << c.change;
         frame();
         EXPECT_EQ(redraws(), before + c.redraws) << c.change << ": only once";
@@ -142,16 +148,17 @@ TEST_F(PitchLayerTest, ZoomViewportFieldAndAntialiasingDrawItAgainOtherChangesDo
 }
 
 TEST_F(PitchLayerTest, LayerContentFollowsTheLatestState) {
-    frame();
-    frame();
+    frames_to_rest();
     prefs.enable_antialiasing = false;
     prefs.camera_base_zoom = 1.0;
     view.apply_preferences(prefs);
-    frame(); // the zoom jumped: straight onto the screen, with the new state
-    EXPECT_EQ(canvas.count<BeginLayer>(), 0u);
-    ASSERT_GT(pitch_drawings(), 0u);
-    EXPECT_FALSE(canvas.of<DrawArc>().front().antialiased);
-    EXPECT_EQ(canvas.of<DrawArc>().front().transform.scale, 1.0);
+    for (int i = 0; i < PitchLayer::REST_FRAMES; ++i) {
+        frame(); // the zoom jumped: straight onto the screen, with the new state
+        EXPECT_EQ(canvas.count<BeginLayer>(), 0u);
+        ASSERT_GT(pitch_drawings(), 0u);
+        EXPECT_FALSE(canvas.of<DrawArc>().front().antialiased);
+        EXPECT_EQ(canvas.of<DrawArc>().front().transform.scale, 1.0);
+    }
     frame();
     ASSERT_EQ(canvas.count<BeginLayer>(), 1u);
     EXPECT_FALSE(canvas.of<DrawArc>().front().antialiased);
@@ -160,7 +167,7 @@ TEST_F(PitchLayerTest, LayerContentFollowsTheLatestState) {
 
 TEST_F(PitchLayerTest, WithoutLayersThePitchIsDrawnStraightEveryFrame) {
     canvas.set_layers_available(false);
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 2 * PitchLayer::REST_FRAMES; ++i) {
         frame();
         EXPECT_EQ(canvas.count<DrawLayer>(), 0u);
         EXPECT_EQ(pitch_drawings(), 5u); // the centre circle and the nets' corners
