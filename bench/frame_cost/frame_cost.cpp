@@ -82,21 +82,21 @@ class BotMatch {
         : _match(kw::LocalIdentity{"p0", true, "Host", "1"}) {
         static const char* const names[] = {"Ada", "Bruno", "Chen", "Dara", "Emre", "Femi",
                                             "Gio", "Hana",  "Ivo",  "Juno", "Kai",  "Lea"};
-        _match._load_teams_data(root + "/data/teams.json");
-        _match._field_mode = "large";
-        _match._setup_field();
+        _match.load_teams_data(root + "/data/teams.json");
+        _match.settings.field_mode = "large";
+        _match.setup_field();
         for (int i = 0; i < players; ++i) {
             const std::string id = "p" + std::to_string(i);
-            _match._add_player(id);
-            _match._host_apply_team_assign(id, i % 2 ? kw::AWAY_TEAM_ID : kw::HOME_TEAM_ID);
+            _match.add_player(id);
+            _match.host_apply_team_assign(id, i % 2 ? kw::AWAY_TEAM_ID : kw::HOME_TEAM_ID);
             kw::PlayerRecord* p = _match.players.find(id);
             p->name = names[i % 12];
             p->label = std::to_string(i + 1);
         }
         _kick_seq.assign(size_t(players), 0);
         _kick_held.assign(size_t(players), false);
-        _match._reset_ball_and_realign();
-        _match._start_match();
+        _match.reset_ball_and_realign();
+        _match.start_match();
     }
 
     void step(double dt) {
@@ -112,8 +112,8 @@ class BotMatch {
             if (id == _match.identity.my_id) {
                 own = {d.direction, press, _kick_seq[i]};
             } else {
-                _match._apply_player_input(id, d.direction);
-                _match._host_update_kick_state(record, press, _kick_seq[i]);
+                _match.apply_player_input(id, d.direction);
+                _match.host_update_kick_state(record, press, _kick_seq[i]);
             }
             ++i;
         }
@@ -198,7 +198,7 @@ int run(const Options& o) {
 
         // Past the kickoff countdown (not drawn), then a second of drawn frames to fill the
         // caches, then the measured frames.
-        while (bots.match()._countdown_active)
+        while (bots.match().flow.countdown_active)
             frame(false, false);
         for (int i = 0; i < 60; ++i)
             frame(true, false);

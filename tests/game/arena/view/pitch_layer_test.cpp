@@ -21,16 +21,16 @@ class PitchLayerTest : public ::testing::Test {
   protected:
     PitchLayerTest() {
         match.identity = {"me", true, "Me", ""};
-        match._setup_field();
-        match._reset_ball_and_realign();
-        match._add_player("me");
-        match._host_apply_team_assign("me", HOME_TEAM_ID);
+        match.setup_field();
+        match.reset_ball_and_realign();
+        match.add_player("me");
+        match.host_apply_team_assign("me", HOME_TEAM_ID);
         view.apply_preferences(prefs);
     }
 
     void frame() {
         match.update(1.0 / 60.0, {});
-        const RecordRenderPositions positions(match.players, match.ball_pos, match.ball_vel);
+        const RecordRenderPositions positions(match.players, match.ball.pos, match.ball.vel);
         view.update(1.0 / 60.0, match, positions, canvas.viewport_size());
         canvas.clear();
         view.draw(canvas, match, positions, {}, nullptr);
@@ -107,8 +107,8 @@ TEST_F(PitchLayerTest, ZoomViewportFieldAndAntialiasingDrawItAgainOtherChangesDo
          1},
         {"field",
          [this] {
-             match._field_mode = "large";
-             match._setup_field();
+             match.settings.field_mode = "large";
+             match.setup_field();
          },
          1},
         {"antialiasing",
@@ -129,7 +129,7 @@ TEST_F(PitchLayerTest, ZoomViewportFieldAndAntialiasingDrawItAgainOtherChangesDo
              // Following the player, the camera keeps the base zoom in play.
              prefs.camera_focus_mode = CAMERA_FOCUS_PLAYER;
              view.apply_preferences(prefs);
-             match._start_match();
+             match.start_match();
          },
          0},
     };
@@ -142,8 +142,8 @@ TEST_F(PitchLayerTest, ZoomViewportFieldAndAntialiasingDrawItAgainOtherChangesDo
         frame();
         EXPECT_EQ(redraws(), before + c.redraws) << c.change << ": only once";
         EXPECT_EQ(canvas.count<DrawLayer>(), 1u) << c.change;
-        if (!match.match_stopped)
-            match._stop_match();
+        if (!match.flow.stopped)
+            match.stop_match();
     }
 }
 
