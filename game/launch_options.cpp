@@ -114,6 +114,9 @@ ParsedLaunch parse_launch_options(int argc, char** argv) {
     app.add_option("--screenshot", o.screenshot, "Save the last frame as a PNG file")
         ->type_name("FILE");
     app.add_flag("--ui-gallery", o.ui_gallery, "Show every widget in its states");
+    app.add_option("--renderer", o.renderer,
+                   "SDL render driver: software, opengl, opengles2 (default: KICKWIRE_RENDERER, "
+                   "else the cheapest for this machine)");
 
     app.add_option("--relay", o.relay_url,
                    "Relay URL, ws://HOST[:PORT] or wss://HOST[:PORT]; default: "

@@ -151,7 +151,11 @@ int main(int argc, char** argv) {
         kw::HeadlessApp app;
         return run_game(app, options);
     }
-    auto app = kw::SdlApp::create();
+    const char* renderer_env = std::getenv("KICKWIRE_RENDERER");
+    const std::string renderer = !options.renderer.empty() ? options.renderer
+                                 : renderer_env            ? renderer_env
+                                                           : "";
+    auto app = kw::SdlApp::create("Kickwire", kw::SystemClock::instance(), renderer);
     if (!app) {
         kw::log::error("no window could be opened; --headless runs without one");
         return kw::EXIT_FAILED;

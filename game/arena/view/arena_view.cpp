@@ -75,8 +75,9 @@ void ArenaView::draw(Canvas& canvas, const Match& match, const RenderPositions& 
         .antialiasing = _prefs.enable_antialiasing,
     };
 
-    canvas.set_transform(_camera.world_transform());
-    _drawer.draw(canvas, state, positions);
+    const Transform2D world = _pitch.draw(canvas, _drawer, state, _camera.world_transform());
+    canvas.set_transform(world);
+    _drawer.draw_play(canvas, state, positions);
     if (textures)
         _ball_3d.draw(canvas, *textures);
     canvas.reset_transform();
