@@ -1,11 +1,7 @@
 #include "game/global/app_state.h"
 
 #include "engine/core/log.h"
-#include "game/launch_options.h"
 
-#include <SDL.h>
-
-#include <cstdlib>
 #include <random>
 
 namespace kw {
@@ -28,8 +24,8 @@ std::string version_string() {
     return std::string("v") + APP_VERSION;
 }
 
-std::string full_version() {
-    return version_string() + "-" + APP_BUILD_TYPE + " [" + SDL_GetPlatform() + "]";
+std::string full_version(const std::string& os_name) {
+    return version_string() + "-" + APP_BUILD_TYPE + " [" + os_name + "]";
 }
 
 HttpGet::Options location_request_options(const AppStateConfig& config) {
@@ -41,22 +37,17 @@ HttpGet::Options location_request_options(const AppStateConfig& config) {
 
 } // namespace
 
-AppStateConfig AppStateConfig::from(const LaunchOptions& options) {
-    AppStateConfig c;
-    c.server_url = configured_relay_url(options.relay_url, std::getenv("KICKWIRE_RELAY_URL"));
-    c.ip_lookup_url = configured_ip_lookup_url(options.geo_url_given, options.geo_url,
-                                               std::getenv("KICKWIRE_GEO_URL"));
-    c.settings_path = default_settings_path(options.profile);
-    return c;
-}
-
 AppState::AppState(AppStateConfig config)
-    : VERSION(version_string()), BUILD_TYPE(APP_BUILD_TYPE), PLATFORM(SDL_GetPlatform()),
-      FULL_VERSION(full_version()),
+    : VERSION(version_string()), BUILD_TYPE(APP_BUILD_TYPE), PLATFORM(config.os_name),
+      FULL_VERSION(full_version(config.os_name)),
       SERVER_URL(relay_url_for(config.server_url, config.embedded_relay_port)),
       IP_LOOKUP_URL(config.ip_lookup_url), SETTINGS_PATH(config.settings_path),
       _config(std::move(config)), _endpoint(_config.server_url, _config.embedded_relay_port),
-      _settings(SETTINGS_PATH) {
+      _settings(SETTINGS_PATH), _profile_lock(SETTINGS_PATH) {
+    if (_profile_lock.in_use_elsewhere())
+        log::warning("[AppState] The settings file " + SETTINGS_PATH.string() +
+                     " is in use by another running copy of the game: both read and write it, "
+                     "so the last save wins. Give each copy its own --profile NAME.");
     _make_location_request();
 }
 
@@ -71,6 +62,14 @@ void AppState::update() {
         return;
     _socket->poll();
     if (_socket->is_open()) {
+        _link_starting = false;
+        _link_opened = true;
+    }
+    if (_link_starting && _socket->state() == WebSocketClient::State::Closed) {
+        _link_starting = false;
+        _report_connect_failure();
+    }
+    if (_socket && _socket->is_open()) {
         if (!_connected) {
             _connected = true;
             connected.emit();
@@ -108,12 +107,33 @@ void AppState::connect_to_server() {
     // and closed, and the fresh one now stands for the connection.
     _connected = false;
     _socket = std::make_unique<WebSocketClient>(options);
-    if (!_socket->connect(SERVER_URL))
+    _link_opened = false;
+    // A start that is refused is only logged; one that fails later also gives connect_failed.
+    _link_starting = _socket->connect(SERVER_URL);
+    if (!_link_starting)
         log::error("[AppState] Failed to connect: " + _socket->last_error());
+}
+
+void AppState::_report_connect_failure() {
+    const std::string why = link_failure();
+    log::error("[AppState] Failed to connect: " + why);
+    connect_failed.emit(why);
+}
+
+std::string AppState::link_failure() const {
+    if (!_socket || _link_opened || _socket->state() != WebSocketClient::State::Closed)
+        return {};
+    const std::string& cause = _socket->failure_cause();
+    return "Cannot reach the relay at " + SERVER_URL + ": " +
+           (cause.empty() ? _socket->last_error() : cause) + ".";
 }
 
 bool AppState::is_link_open() const {
     return _socket && _socket->is_open();
+}
+
+WebSocketClient::State AppState::link_state() const {
+    return _socket ? _socket->state() : WebSocketClient::State::NotStarted;
 }
 
 void AppState::send(const Json& message) {
@@ -217,6 +237,15 @@ void AppState::_update_metadata(const Json& metadata) {
 void AppState::save_setting(std::string_view key, const SettingValue& value) {
     // A failed write is not reported; the caller keeps its value in memory.
     _settings.save(key, value);
+}
+
+void AppState::save_settings(std::span<const SettingEntry> entries) {
+    // Not reported either, like a single save.
+    _settings.save(entries);
+}
+
+void AppState::save_settings(std::initializer_list<SettingEntry> entries) {
+    _settings.save(entries);
 }
 
 SettingValue AppState::load_setting(std::string_view key, const SettingValue& default_value) const {

@@ -1,9 +1,9 @@
 #include "game/arena/view/arena_view.h"
 
-#include "engine/platform/sdl_app.h"
+#include "engine/core/platform.h"
 #include "engine/render/canvas.h"
 #include "game/arena/match/match.h"
-#include "game/arena/view/render_positions.h"
+#include "game/arena/match/render_positions.h"
 
 namespace kw {
 
@@ -22,8 +22,7 @@ void ArenaView::apply_preferences(const ArenaPreferences& prefs) {
 }
 
 void ArenaView::set_main_view_multisample(Platform& platform, bool on) {
-    if (auto* app = dynamic_cast<SdlApp*>(&platform))
-        app->canvas().set_multisample(on);
+    platform.set_main_view_multisample(on);
 }
 
 void ArenaView::set_sound(std::unique_ptr<ArenaSound> sound) {
@@ -38,8 +37,8 @@ void ArenaView::play_sfx(std::string_view name) {
 }
 
 void ArenaView::refresh_ball_viewport_visibility(const Match& match) {
-    _ball_3d.refresh_visibility(_prefs.enable_3d_ball, match._countdown_active,
-                                match.match_stopped);
+    _ball_3d.refresh_visibility(_prefs.enable_3d_ball, match.flow.countdown_active,
+                                match.flow.stopped);
 }
 
 void ArenaView::update(double dt, const Match& match, const RenderPositions& positions,
@@ -49,15 +48,15 @@ void ArenaView::update(double dt, const Match& match, const RenderPositions& pos
     CameraScene scene;
     scene.center = match.field.center();
     scene.world_size = {match.field.world_w, match.field.world_h};
-    scene.match_stopped = match.match_stopped;
+    scene.match_stopped = match.flow.stopped;
     if (const PlayerRecord* own = match.players.find(match.identity.my_id)) {
         scene.local_player = positions.player_pos(match.identity.my_id);
-        scene.local_is_spectator = _is_spectator(*own);
+        scene.local_is_spectator = is_spectator(*own);
     }
     scene.ball = positions.ball_pos();
     _camera.update_camera(scene, viewport, dt);
 
-    _ball_3d.update(dt, {_prefs.enable_3d_ball, match.match_stopped, match._countdown_active,
+    _ball_3d.update(dt, {_prefs.enable_3d_ball, match.flow.stopped, match.flow.countdown_active,
                          positions.ball_pos(), positions.ball_vel()});
 }
 
@@ -66,18 +65,19 @@ void ArenaView::draw(Canvas& canvas, const Match& match, const RenderPositions& 
     const ArenaDrawState state{
         .field = match.field,
         .players = match.players,
-        .teams = match.teams_db,
+        .teams = match.teams,
         .my_id = match.identity.my_id,
-        .match_stopped = match.match_stopped,
-        .countdown_active = match._countdown_active,
-        .countdown_number = match._countdown_number(),
+        .match_stopped = match.flow.stopped,
+        .countdown_active = match.flow.countdown_active,
+        .countdown_number = match.countdown_number(),
         .local_input = local_input,
         .enable_3d_ball = _prefs.enable_3d_ball,
         .antialiasing = _prefs.enable_antialiasing,
     };
 
-    canvas.set_transform(_camera.world_transform());
-    _drawer.draw(canvas, state, positions);
+    const Transform2D world = _pitch.draw(canvas, _drawer, state, _camera.world_transform());
+    canvas.set_transform(world);
+    _drawer.draw_play(canvas, state, positions);
     if (textures)
         _ball_3d.draw(canvas, *textures);
     canvas.reset_transform();

@@ -6,8 +6,8 @@
 #include "engine/core/scene_tree.h"
 #include "engine/platform/sdl_app.h"
 #include "game/arena/match/match.h"
+#include "game/arena/match/render_positions.h"
 #include "game/arena/view/arena_view.h"
-#include "game/arena/view/render_positions.h"
 #include "tests/game/arena/view/view_test_support.h"
 
 #include <SDL.h>
@@ -19,15 +19,20 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unistd.h>
 
 namespace kw {
 namespace {
 
 using view_test::source_path;
 
+// The temporary directory is shared with every other test run on the machine: the process id
+// keeps the pictures of parallel runs apart.
 std::string picture_path(const std::string& name) {
     const char* dir = std::getenv("KW_PICTURES_DIR");
-    return (dir && *dir ? std::string(dir) : ::testing::TempDir()) + "/" + name;
+    if (dir && *dir)
+        return std::string(dir) + "/" + name;
+    return ::testing::TempDir() + "/" + std::to_string(getpid()) + "-" + name;
 }
 
 // One frame of a scripted match: called before the match steps.
@@ -43,14 +48,14 @@ class PictureScene : public Node {
         if (_script)
             _script(_match, _input, _frame++);
         _match.update(dt, _input);
-        const RecordRenderPositions positions(_match.players, _match.ball_pos, _match.ball_vel);
+        const RecordRenderPositions positions(_match.players, _match.ball.pos, _match.ball.vel);
         _view.update(dt, _match, positions, viewport);
     }
 
     void update(double dt) override { step(dt, tree()->platform().window_size()); }
 
     void draw(Canvas& canvas) override {
-        const RecordRenderPositions positions(_match.players, _match.ball_pos, _match.ball_vel);
+        const RecordRenderPositions positions(_match.players, _match.ball.pos, _match.ball.vel);
         _view.draw(canvas, _match, positions, _input.direction, &tree()->platform().textures());
     }
 
@@ -81,18 +86,18 @@ class ArenaPicturesTest : public ::testing::Test {
     // half of them at home.
     void set_up_match(const char* field_mode, int others) {
         match.identity = {"me", true, "Mika", "10"};
-        match._load_teams_data(source_path("data/teams.json"));
-        match._field_mode = field_mode;
-        match._setup_field();
-        match._reset_ball_and_realign();
+        match.load_teams_data(source_path("data/teams.json"));
+        match.settings.field_mode = field_mode;
+        match.setup_field();
+        match.reset_ball_and_realign();
         static const char* const names[] = {"Ayla", "Bruno", "Chen", "Dara", "Emre", "Fenna"};
         static const char* const labels[] = {"7", "9", "4", "", "11", "3"};
-        match._add_player("me");
-        match._host_apply_team_assign("me", HOME_TEAM_ID);
+        match.add_player("me");
+        match.host_apply_team_assign("me", HOME_TEAM_ID);
         for (int i = 0; i < others; ++i) {
             const std::string id = "p" + std::to_string(i);
-            match._add_player(id);
-            match._host_apply_team_assign(id, i % 2 ? HOME_TEAM_ID : AWAY_TEAM_ID);
+            match.add_player(id);
+            match.host_apply_team_assign(id, i % 2 ? HOME_TEAM_ID : AWAY_TEAM_ID);
             match.players.find(id)->name = names[i];
             match.players.find(id)->label = labels[i];
         }
@@ -100,15 +105,16 @@ class ArenaPicturesTest : public ::testing::Test {
         match.players.find("me")->label = "10";
     }
 
-    // Runs the scene for `frames` frames outside SDL, then two through the app, and loads the
-    // saved picture.
-    SDL_Surface* shoot(const std::string& name, ArenaView& view, Script script, int frames) {
+    // Runs the scene for `frames` frames outside SDL, then `app_frames` through the app, and
+    // loads the saved picture.
+    SDL_Surface* shoot(const std::string& name, ArenaView& view, Script script, int frames,
+                       int app_frames = 2) {
         auto scene = std::make_unique<PictureScene>(match, view, std::move(script));
         for (int i = 0; i < frames; ++i)
             scene->step(FRAME_DT, app->window_size());
         SceneTree tree(*app);
         RunOptions opts;
-        opts.max_frames = 2;
+        opts.max_frames = app_frames;
         opts.timing = FrameTiming::AsFastAsPossible;
         opts.screenshot_path = picture_path(name);
         EXPECT_EQ(app->run(tree, std::move(scene), opts), 0);
@@ -157,6 +163,26 @@ TEST_F(ArenaPicturesTest, StoppedMiniFieldShowsTheBallOnTheCentreSpot) {
     EXPECT_TRUE(is_grass(pixel(shot, home_slot)));
 }
 
+TEST_F(ArenaPicturesTest, ThePitchShownFromItsLayerLooksAsDrawnStraight) {
+    set_up_match("large", 5);
+    ArenaView view = make_view();
+    SDL_Surface* straight = shoot("pitch-straight.png", view, {}, 0, 1);
+    ASSERT_EQ(view.pitch_layer().redraw_count(), 0);
+    SDL_Surface* layered = shoot("pitch-layered.png", view, {}, 0, PitchLayer::REST_FRAMES + 2);
+    ASSERT_EQ(view.pitch_layer().redraw_count(), 1);
+    ASSERT_TRUE(straight && layered);
+    // Pixel for pixel: the layer is drawn on the same whole-pixel grid it is shown on.
+    int differing = 0;
+    for (int y = 0; y < straight->h; ++y) {
+        for (int x = 0; x < straight->w; ++x) {
+            const Rgb a = pixel(straight, {double(x), double(y)});
+            const Rgb b = pixel(layered, {double(x), double(y)});
+            differing += a.r != b.r || a.g != b.g || a.b != b.b;
+        }
+    }
+    EXPECT_EQ(differing, 0);
+}
+
 TEST_F(ArenaPicturesTest, StoppedLargeFieldAtTheWidestZoom) {
     set_up_match("large", 5);
     ArenaPreferences prefs;
@@ -175,12 +201,12 @@ TEST_F(ArenaPicturesTest, StoppedLargeFieldAtTheWidestZoom) {
 // team-mates run into space on the wings, the away side falls back between ball and goal.
 void lively_play(Match& m, LocalInput& input, int frame) {
     const Vec2 goal{m.field.right, m.field.centerY};
-    const Vec2 ball = m.ball_pos;
+    const Vec2 ball = m.ball.pos;
     const Vec2 wing_offsets[] = {{110, -120}, {70, 125}};
     const double back_offsets[] = {-70, 0, 70};
     int home = 0, away = 0;
     for (auto& [id, record] : m.players) {
-        if (_is_spectator(record))
+        if (is_spectator(record))
             continue;
         Vec2 target;
         if (id == "me") {
@@ -198,19 +224,19 @@ void lively_play(Match& m, LocalInput& input, int frame) {
             if (frame % 70 == 59)
                 input.kick_seq = (input.kick_seq + 1) % 256;
         } else {
-            m._apply_player_input(id, dir);
+            m.apply_player_input(id, dir);
         }
     }
 }
 
 TEST_F(ArenaPicturesTest, RunningMatchWithNamesAndLabels) {
     set_up_match("small", 5);
-    match._start_match();
+    match.start_match();
     ArenaView view = make_view();
     // Past the kickoff countdown and some play.
     SDL_Surface* shot = shoot("arena-match.png", view, lively_play, 60 * 5 + 200);
     ASSERT_NE(shot, nullptr);
-    ASSERT_FALSE(match._countdown_active);
+    ASSERT_FALSE(match.flow.countdown_active);
     const Transform2D& t = view.camera().world_transform();
     for (const auto& [id, record] : match.players) {
         const Vec2 at = t.apply(record.pos);
@@ -222,11 +248,11 @@ TEST_F(ArenaPicturesTest, RunningMatchWithNamesAndLabels) {
 
 TEST_F(ArenaPicturesTest, KickoffCountdownShowsTheNumber) {
     set_up_match("mini", 3);
-    match._start_match();
+    match.start_match();
     ArenaView view = make_view();
     SDL_Surface* shot = shoot("arena-countdown.png", view, {}, 60 * 2 + 10);
     ASSERT_NE(shot, nullptr);
-    EXPECT_EQ(match._countdown_number(), 3);
+    EXPECT_EQ(match.countdown_number(), 3);
     // No ball at the centre spot; the digit's light strokes stand there instead.
     const Vec2 centre = view.camera().world_transform().apply(match.field.center());
     int light = 0;
@@ -240,7 +266,7 @@ TEST_F(ArenaPicturesTest, KickoffCountdownShowsTheNumber) {
 
 TEST_F(ArenaPicturesTest, ThreeDimensionalBallRollsOnThePitch) {
     set_up_match("mini", 3);
-    match._start_match();
+    match.start_match();
     ArenaPreferences prefs;
     prefs.enable_3d_ball = true;
     prefs.camera_base_zoom = 2.0;

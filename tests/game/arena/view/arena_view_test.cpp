@@ -3,7 +3,7 @@
 #include "engine/render/recording_canvas.h"
 #include "engine/render/texture.h"
 #include "game/arena/match/match.h"
-#include "game/arena/view/render_positions.h"
+#include "game/arena/match/render_positions.h"
 #include "tests/game/arena/view/view_test_support.h"
 
 #include <gtest/gtest.h>
@@ -36,16 +36,16 @@ class ArenaViewTest : public ::testing::Test {
   protected:
     ArenaViewTest() {
         match.identity = {"me", true, "Me", ""};
-        match._setup_field();
-        match._reset_ball_and_realign();
-        match._add_player("me");
-        match._host_apply_team_assign("me", HOME_TEAM_ID);
+        match.setup_field();
+        match.reset_ball_and_realign();
+        match.add_player("me");
+        match.host_apply_team_assign("me", HOME_TEAM_ID);
     }
 
     // One frame as the arena runs it: match step, view update, redraw.
     void frame() {
         match.update(1.0 / 60.0, {});
-        const RecordRenderPositions positions(match.players, match.ball_pos, match.ball_vel);
+        const RecordRenderPositions positions(match.players, match.ball.pos, match.ball.vel);
         view.update(1.0 / 60.0, match, positions, {1280, 720});
         canvas.clear();
         view.draw(canvas, match, positions, {}, &textures);
@@ -98,31 +98,39 @@ TEST_F(ArenaViewTest, ThreeDimensionalBallTakesTheFlatBallsPlaceDuringPlay) {
     EXPECT_EQ(two_d_balls(), 0u) << "stopped: no ball at all";
     EXPECT_EQ(canvas.count<DrawTexture>(), 0u);
 
-    match._start_match();
+    match.start_match();
     view.refresh_ball_viewport_visibility(match);
     frame();
     EXPECT_EQ(two_d_balls(), 0u) << "countdown: no ball at all";
     EXPECT_EQ(canvas.count<DrawTexture>(), 0u);
 
-    match._countdown_active = false;
-    match.ball_pos = {700, 470};
-    match.ball_vel = {120, 0};
+    match.flow.countdown_active = false;
+    match.ball.pos = {700, 470};
+    match.ball.vel = {120, 0};
     view.refresh_ball_viewport_visibility(match);
     frame();
     EXPECT_EQ(two_d_balls(), 0u);
     const auto drawn = canvas.of<DrawTexture>();
     ASSERT_EQ(drawn.size(), 1u);
-    EXPECT_NEAR(drawn[0].dst.center().x, match.ball_pos.x, 1e-9);
-    EXPECT_NEAR(drawn[0].dst.center().y, match.ball_pos.y, 1e-9);
+    EXPECT_NEAR(drawn[0].dst.center().x, match.ball.pos.x, 1e-9);
+    EXPECT_NEAR(drawn[0].dst.center().y, match.ball.pos.y, 1e-9);
     EXPECT_EQ(textures.created, 1);
     EXPECT_EQ(textures.uploads, 1);
     const std::vector<uint32_t> first = textures.last;
 
-    // Drawn afresh every frame, and it turned in between.
+    // Rendered afresh while it turns visibly from frame to frame.
     frame();
     EXPECT_EQ(textures.created, 1);
     EXPECT_EQ(textures.uploads, 2);
     EXPECT_NE(textures.last, first);
+
+    // At rest it keeps its picture: shown every frame, rendered no more.
+    match.ball.vel = {};
+    frame();
+    frame();
+    EXPECT_EQ(textures.uploads, 2);
+    EXPECT_EQ(canvas.count<DrawTexture>(), 1u);
+    EXPECT_EQ(view.ball_3d().render_count(), 2);
 
     // Turned off during play: the flat ball is back at once.
     prefs.enable_3d_ball = false;
