@@ -2,10 +2,10 @@
 
 #include "engine/core/platform.h"
 #include "engine/core/scene_tree.h"
+#include "engine/core/utf8.h"
 #include "engine/media/font.h"
 #include "engine/ui/text_box.h"
 #include "engine/ui/theme.h"
-#include "engine/core/utf8.h"
 
 #include <algorithm>
 #include <cmath>

@@ -18,7 +18,11 @@ using test::DocExample;
 
 struct RecordingSink final : relay::PeerSink {
     std::vector<std::string> frames;
-    void send(relay::Frame frame) override { frames.push_back(*frame); }
+    void send(relay::MessagePieces pieces) override {
+        std::string& text = frames.emplace_back();
+        for (std::string_view piece : pieces)
+            text.append(piece);
+    }
     void close(uint16_t, std::string_view) override {}
 };
 

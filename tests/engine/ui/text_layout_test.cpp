@@ -1,4 +1,5 @@
 #include "engine/ui/text_layout.h"
+
 #include "engine/core/utf8.h"
 
 #include <gtest/gtest.h>
