@@ -104,6 +104,7 @@ void AppState::connect_to_server() {
     _endpoint.prepare();
     WebSocketClient::Options options;
     options.extra_ca_file = _config.extra_ca_file;
+    options.idle_timeout_s = _config.link_idle_timeout_s;
     // The old link goes without a notification: `disconnected` is for a link that was open
     // and closed, and the fresh one now stands for the connection.
     _connected = false;

@@ -41,6 +41,8 @@ struct AppStateConfig {
     std::filesystem::path settings_path;
     std::string extra_ca_file; // trusted besides the system store (tests)
     double ip_lookup_timeout_s = IP_LOOKUP_TIMEOUT_S;
+    // Silence after which an open link counts as lost (a ping goes out at half of it).
+    double link_idle_timeout_s = WebSocketClient::Options{}.idle_timeout_s;
 
     // From the command line and the environment (KICKWIRE_RELAY_URL, KICKWIRE_GEO_URL,
     // XDG_DATA_HOME / HOME).

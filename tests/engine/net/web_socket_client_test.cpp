@@ -125,6 +125,24 @@ TEST_P(WebSocketLink, MessageOverTheLimitClosesTheLink) {
     EXPECT_EQ(client.pending_messages(), 0u);
 }
 
+TEST_P(WebSocketLink, KeepsItselfAliveAndClosesWhenTheServerFallsSilent) {
+    TestServer server(TestServer::Mode::WebSocket, tls());
+    auto o = options();
+    o.idle_timeout_s = 0.6;
+    WebSocketClient client(o);
+    ASSERT_TRUE(client.connect(server.url(scheme())));
+    ASSERT_TRUE(poll_until([&] { client.poll(); }, [&] { return client.is_open(); }));
+    // Nothing but the answers to its own pings comes back, and they keep the link open.
+    ASSERT_TRUE(poll_until([&] { client.poll(); },
+                           [&] { return server.pings() >= 3 || !client.is_open(); }));
+    EXPECT_TRUE(client.is_open()) << client.last_error();
+
+    server.freeze();
+    ASSERT_TRUE(
+        poll_until([&] { client.poll(); }, [&] { return client.state() == State::Closed; }));
+    EXPECT_EQ(client.last_error(), "nothing heard from the server for 0.6 s");
+}
+
 INSTANTIATE_TEST_SUITE_P(PlainAndTls, WebSocketLink, testing::Values(false, true),
                          [](const auto& info) { return info.param ? "wss" : "ws"; });
 
