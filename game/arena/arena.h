@@ -65,6 +65,8 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost {
 
     // Start-up, in order; ready() runs it once.
     void _start();
+    // Reads the preferences and applies them: at start-up and whenever they were changed.
+    void _apply_preferences();
 
     // Relay messages while the arena is shown.
     void _on_message(const Json& data);
@@ -117,7 +119,6 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost {
 
   private:
     void _sync_identity();
-    void _apply_preferences();
     void _count_traffic(const Json& data);
     void _auto_start_if_ready();
     void _write_state_dump(double dt);
