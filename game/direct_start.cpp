@@ -37,28 +37,18 @@ std::optional<DirectStartRequest> DirectStartRequest::from(const LaunchOptions& 
     return r;
 }
 
-ArenaOptions direct_arena_options(const LaunchOptions& options, Platform& platform,
-                                  std::ostream& err) {
+ArenaOptions direct_arena_options(const LaunchOptions& options) {
     ArenaOptions a;
     a.commands = options.commands;
     a.auto_start = options.auto_start;
     a.bot = options.bot;
     a.state_dump = ArenaStateDump::from_environment();
-    a.return_to_lobby = [&platform, &err](const std::string& reason) {
-        if (reason.empty()) {
-            platform.request_quit(0);
-            return;
-        }
-        err << reason << std::endl;
-        platform.request_quit(1);
-    };
     return a;
 }
 
-DirectStartScene::DirectStartScene(AppState& app, DirectStartRequest request,
-                                   ArenaOptions arena_options, std::ostream& out, std::ostream& err)
-    : Node("DirectStart"), _app(app), _request(std::move(request)),
-      _arena_options(std::move(arena_options)), _out(out), _err(err) {}
+DirectStartScene::DirectStartScene(AppState& app, DirectStartRequest request, std::ostream& out,
+                                   std::ostream& err)
+    : Node("DirectStart"), _app(app), _request(std::move(request)), _out(out), _err(err) {}
 
 DirectStartScene::~DirectStartScene() = default;
 
@@ -106,7 +96,7 @@ void DirectStartScene::_on_message(const Json& message) {
     }
     _done = true;
     _out << type << ' ' << key << std::endl;
-    tree()->change_scene(std::make_unique<Arena>(_app, std::move(_arena_options)));
+    room_entered.emit();
 }
 
 void DirectStartScene::_fail(const std::string& reason) {

@@ -5,10 +5,9 @@
 // "room-created KEY" or "room-joined KEY" goes to standard output (flushed), for scripts and
 // tests that start dedicated hosts and bots.
 //
-// Leaving the arena ends the program, since there is no lobby to return to here: exit status
-// 0 after a clean leave (the player left, or --frames/--seconds ran out), non-zero with the
-// reason on standard error when the link was lost, the host vanished, or the relay refused
-// the room.
+// The relay refusing the room, or not answering, ends the program with status 1 and the
+// reason on standard error. The arena that follows a confirmation, and what follows the
+// arena, are the scene router's.
 
 #include "engine/core/node.h"
 #include "engine/core/signal.h"
@@ -21,7 +20,6 @@
 namespace kw {
 
 class AppState;
-class Platform;
 struct LaunchOptions;
 
 inline constexpr double DIRECT_START_TIMEOUT = 10.0; // seconds to wait for the relay's answer
@@ -37,22 +35,23 @@ struct DirectStartRequest {
     static std::optional<DirectStartRequest> from(const LaunchOptions& options);
 };
 
-// The arena options of a direct start: commands, auto-start, bot, the state dump, and
-// leaving that ends the program with the status above.
-ArenaOptions direct_arena_options(const LaunchOptions& options, Platform& platform,
-                                  std::ostream& err);
+// The arena options of a direct start: commands, auto-start, bot and the state dump.
+ArenaOptions direct_arena_options(const LaunchOptions& options);
 
-// The first scene of a direct start: asks the relay for the room and opens the arena on its
-// answer.
+// The first scene of a direct start: asks the relay for the room and tells `room_entered`
+// on its confirmation.
 class DirectStartScene final : public Node {
   public:
-    DirectStartScene(AppState& app, DirectStartRequest request, ArenaOptions arena_options,
-                     std::ostream& out, std::ostream& err);
+    DirectStartScene(AppState& app, DirectStartRequest request, std::ostream& out,
+                     std::ostream& err);
     ~DirectStartScene() override;
 
     void ready() override;
     void update(double dt) override;
     void exit_tree() override;
+
+    // The relay confirmed the room, and the line for scripts has been written.
+    Signal<> room_entered;
 
     void _on_message(const Json& message);
 
@@ -61,7 +60,6 @@ class DirectStartScene final : public Node {
 
     AppState& _app;
     DirectStartRequest _request;
-    ArenaOptions _arena_options;
     std::ostream& _out;
     std::ostream& _err;
     ConnectionBag _connections;

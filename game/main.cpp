@@ -9,6 +9,7 @@
 #include "game/global/app_state.h"
 #include "game/launch_options.h"
 #include "game/placeholder_scene.h"
+#include "game/scene_router.h"
 #include "game/ui_gallery.h"
 
 #include <csignal>
@@ -47,7 +48,7 @@ void take_player_identity(kw::AppState& state, const kw::LaunchOptions& o) {
         state.player_label = *o.label;
 }
 
-template <class App> int run_game(App& app, const kw::LaunchOptions& options) {
+int run_game(kw::App& app, const kw::LaunchOptions& options) {
     // The app state outlives every screen: the tree (and the scene in it) goes first.
     kw::AppState state(kw::AppStateConfig::from(options));
     take_player_identity(state, options);
@@ -69,8 +70,8 @@ template <class App> int run_game(App& app, const kw::LaunchOptions& options) {
     // Nobody to pick a name in a lobby: a dedicated host or bot without one gets a plain one.
     if (state.player_name.empty())
         state.player_name = FALLBACK_PLAYER_NAME;
-    auto first = std::make_unique<kw::DirectStartScene>(
-        state, *direct, kw::direct_arena_options(options, app, std::cerr), std::cout, std::cerr);
+    kw::SceneRouter router(tree, state, kw::SceneRouter::AfterArena::Quit, std::cerr);
+    auto first = router.direct_start(*direct, kw::direct_arena_options(options), std::cout);
     const int code = app.run(tree, std::move(first), run_options(options));
     kw::finish_direct_start(state);
     return code;

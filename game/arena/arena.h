@@ -12,8 +12,8 @@
 // below, each of which does nothing while its component is absent; the chat window's lines
 // go to the log until the window exists.
 //
-// Needs: AppState (the link, the room, the settings) for the whole visit. Tells: nothing;
-// leaving goes through ArenaOptions::return_to_lobby.
+// Needs: AppState (the link, the room, the settings) for the whole visit. Tells: `left`,
+// once, when the visit ends; what follows is the shell's choice.
 
 #include "engine/core/node.h"
 #include "engine/core/signal.h"
@@ -26,7 +26,6 @@
 #include "game/arena/net/replication_hooks.h"
 #include "game/arena/view/arena_view.h"
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,9 +41,6 @@ struct ArenaOptions {
     bool bot = false;                  // the local player is steered by BotAi
     std::string teams_path = "data/teams.json";
     ArenaStateDump state_dump;
-    // Leaving for the lobby with the reason ("" when the player left). Unset: the
-    // placeholder lobby scene replaces the arena.
-    std::function<void(const std::string& reason)> return_to_lobby;
 };
 
 inline constexpr const char* HOST_CLOSED_REASON = "Host closed the room.";
@@ -63,6 +59,10 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost {
     void draw(Canvas& canvas) override;
     void exit_tree() override;
 
+    // The room was left, with the reason ("" when the player left, else HOST_CLOSED_REASON
+    // or CONNECTION_LOST_REASON); the arena does nothing more after it.
+    Signal<const std::string&> left;
+
     // Start-up, in order; ready() runs it once.
     void _start();
     // Reads the preferences and applies them: at start-up and whenever they were changed.
@@ -75,15 +75,13 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost {
     void _on_disconnected();
     void _on_host_disconnected();
     void _on_leave_requested();
-    // Once: remember the reason, leave the room, go to the lobby.
+    // Once: remember the reason, leave the room, tell `left`.
     void _return_to_lobby(const std::string& reason);
 
     // Window host requests (host only; the match ignores them on a client).
-    void _on_start_stop_requested() { _match._on_start_stop_requested(); }
-    void _on_pause_toggled(bool paused) { _match._on_pause_toggled(paused); }
-    void _on_chat_message_submitted(std::string_view text) {
-        _chat._on_chat_message_submitted(text);
-    }
+    void on_start_stop_requested() { _match.on_start_stop_requested(); }
+    void on_pause_toggled(bool paused) { _match.on_pause_toggled(paused); }
+    void on_chat_message_submitted(std::string_view text) { _chat.on_chat_message_submitted(text); }
 
     Match& match() { return _match; }
     const Match& match() const { return _match; }

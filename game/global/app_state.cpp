@@ -220,6 +220,15 @@ void AppState::save_setting(std::string_view key, const SettingValue& value) {
     _settings.save(key, value);
 }
 
+void AppState::save_settings(std::span<const SettingEntry> entries) {
+    // Not reported either, like a single save.
+    _settings.save(entries);
+}
+
+void AppState::save_settings(std::initializer_list<SettingEntry> entries) {
+    _settings.save(entries);
+}
+
 SettingValue AppState::load_setting(std::string_view key, const SettingValue& default_value) const {
     return _settings.load(key, default_value);
 }

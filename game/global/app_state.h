@@ -106,6 +106,9 @@ class AppState {
 
     // Settings store: every call reads (and a save rewrites) the file.
     void save_setting(std::string_view key, const SettingValue& value);
+    // Several keys with one write of the file (the preferences window, the touch controls).
+    void save_settings(std::span<const SettingEntry> entries);
+    void save_settings(std::initializer_list<SettingEntry> entries);
     SettingValue load_setting(std::string_view key, const SettingValue& default_value = {}) const;
     void save_player_name(std::string_view name);
     void save_player_label(std::string_view label);

@@ -40,7 +40,8 @@ class MatchEvents {
 
     // The host's own kick signalling starts over (released, counter 0, no extra sends).
     virtual void reset_local_kick() {}
-    // Ball and line-up were reset: empty the snapshot buffer and show the ball at `ball_pos`.
+    // Ball and line-up were reset: empty the snapshot buffer, show the ball at `ball_pos` and
+    // the players on the sides where they now stand.
     virtual void reset_interpolation(Vec2 /*ball_pos*/) {}
 };
 

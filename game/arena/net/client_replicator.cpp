@@ -11,16 +11,15 @@
 
 namespace kw {
 
-
 void ClientReplicator::handle_data(const std::string& sender, const Json& payload) {
     const std::string host = _hooks.host_id();
     if (host.empty() || sender != host)
         return;
     const std::string k = peer_kind(payload);
     if (k == kind::SNAP) {
-        _apply_snap(payload);
+        apply_snap(payload);
     } else if (k == kind::STATE) {
-        _apply_state(payload);
+        apply_state(payload);
     } else if (k == kind::CHAT) {
         HostChatMessage chat = decode_host_chat(payload);
         _hooks.chat_line(
@@ -34,7 +33,7 @@ void ClientReplicator::handle_data(const std::string& sender, const Json& payloa
     // "pong" belongs to the HUD.
 }
 
-void ClientReplicator::_apply_snap(const Json& payload) {
+void ClientReplicator::apply_snap(const Json& payload) {
     const std::optional<SnapMessage> snap = decode_snap(payload);
     if (!snap)
         return;
@@ -48,29 +47,30 @@ void ClientReplicator::_apply_snap(const Json& payload) {
             record->kick_pressed = p.kick;
         }
     }
-    _buffer._push_snapshot(_match, snap->tick, snap->ball, snap->ball_vel, positions, snap->hard);
+    _buffer.push_snapshot(_match, snap->tick, snap->ball, snap->ball_vel, positions, snap->hard);
 }
 
-void ClientReplicator::_apply_state(const Json& payload) {
+void ClientReplicator::apply_state(const Json& payload) {
     const StateMessage st = decode_state(payload);
     Match& m = _match;
 
     // 1. Field size.
-    if (st.field_size && *st.field_size != m._field_mode && find_field_mode(*st.field_size)) {
-        m._field_mode = *st.field_size;
-        m._setup_field();
-        m._reset_ball_and_realign();
+    if (st.field_size && *st.field_size != m.settings.field_mode &&
+        find_field_mode(*st.field_size)) {
+        m.settings.field_mode = *st.field_size;
+        m.setup_field();
+        m.reset_ball_and_realign();
     }
 
     // 2.-3. Limits and self-assignment.
-    if (st.time_limit && *st.time_limit > 0.0 && *st.time_limit != m._match_time_limit)
-        m._match_time_limit = *st.time_limit;
+    if (st.time_limit && *st.time_limit > 0.0 && *st.time_limit != m.settings.time_limit)
+        m.settings.time_limit = *st.time_limit;
     if (st.goal_limit && *st.goal_limit > 0 && *st.goal_limit <= std::numeric_limits<int>::max() &&
-        *st.goal_limit != m._match_goal_limit)
-        m._match_goal_limit = static_cast<int>(*st.goal_limit);
-    if (st.self_assign && *st.self_assign != m._self_assign) {
-        m._self_assign = *st.self_assign;
-        _hooks.set_self_assign(m._self_assign);
+        *st.goal_limit != m.settings.goal_limit)
+        m.settings.goal_limit = static_cast<int>(*st.goal_limit);
+    if (st.self_assign && *st.self_assign != m.settings.self_assign) {
+        m.settings.self_assign = *st.self_assign;
+        _hooks.set_self_assign(m.settings.self_assign);
     }
 
     // 4.-5. Players: the state is the whole table.
@@ -98,7 +98,7 @@ void ClientReplicator::_apply_state(const Json& payload) {
             fresh.label = p.label;
             fresh.facing = p.facing;
             m.players.insert(p.id, std::move(fresh));
-            m._visual_players_pos[p.id] = p.pos;
+            _buffer.show_player(p.id, p.pos);
         }
         positions[p.id] = p.pos;
         m.player_team[p.id] = p.team;
@@ -108,13 +108,15 @@ void ClientReplicator::_apply_state(const Json& payload) {
         if (!seen.contains(id))
             gone.push_back(id);
     }
-    for (const std::string& id : gone)
+    for (const std::string& id : gone) {
         m.remove_player(id);
+        _buffer.forget_player(id);
+    }
 
     // 6. Ball, through the snapshot buffer.
     if (st.ball) {
-        const Vec2 ball{st.ball->x.value_or(m.ball_pos.x), st.ball->y.value_or(m.ball_pos.y)};
-        _buffer._push_snapshot(m, st.tick, ball, {st.ball->vx, st.ball->vy}, positions, false);
+        const Vec2 ball{st.ball->x.value_or(m.ball.pos.x), st.ball->y.value_or(m.ball.pos.y)};
+        _buffer.push_snapshot(m, st.tick, ball, {st.ball->vx, st.ball->vy}, positions, false);
     }
 
     // 7. Score.
@@ -122,67 +124,66 @@ void ClientReplicator::_apply_state(const Json& payload) {
         m.score = *st.score;
 
     // 8. End of the match.
-    if (st.match_ended && !m.match_ended)
-        m._end_match();
-    m.match_ended = st.match_ended;
-    m.match_end_timer = st.match_end_timer.value_or(m.match_end_timer);
-    m.match_time = st.match_time.value_or(m.match_time);
-    m.match_paused = st.match_paused.value_or(m.match_paused);
+    if (st.match_ended && !m.flow.ended)
+        m.end_match();
+    m.flow.ended = st.match_ended;
+    m.flow.end_timer = st.match_end_timer.value_or(m.flow.end_timer);
+    m.flow.time = st.match_time.value_or(m.flow.time);
+    m.flow.paused = st.match_paused.value_or(m.flow.paused);
 
     // 9. Stopped and started.
-    const bool was_stopped = m.match_stopped;
-    m.match_stopped = st.match_stopped.value_or(m.match_stopped);
-    if (m.match_stopped && !was_stopped) {
-        m.match_paused = false;
-        m.match_ended = false;
-        m.match_end_timer = 0.0;
-        m.match_time = 0.0;
-        m._celebration_timer = 0.0;
+    const bool was_stopped = m.flow.stopped;
+    m.flow.stopped = st.match_stopped.value_or(m.flow.stopped);
+    if (m.flow.stopped && !was_stopped) {
+        m.flow.paused = false;
+        m.flow.ended = false;
+        m.flow.end_timer = 0.0;
+        m.flow.time = 0.0;
+        m.flow.celebration_timer = 0.0;
         m.score = {};
-        m._scoring_team.clear();
-        m._celebration_active = false;
-        m._countdown_active = false;
-        m._countdown_time = 0.0;
-        m._countdown_type = CountdownType::NONE;
-        for (const auto& [id, record] : m.players)
-            m._visual_players_pos[id] = record.pos;
+        m.flow.scoring_team.clear();
+        m.flow.celebration_active = false;
+        m.flow.countdown_active = false;
+        m.flow.countdown_time = 0.0;
+        m.flow.countdown_type = CountdownType::NONE;
+        _buffer.show_records(m.players);
         _hooks.hide_hud_message();
         _hooks.refresh_hud();
         _hooks.sync_windows();
         _hooks.close_windows_and_reopen_team();
-    } else if (!m.match_stopped && was_stopped) {
+    } else if (!m.flow.stopped && was_stopped) {
         _hooks.refresh_hud();
         _hooks.sync_windows();
         _hooks.hide_all_windows();
     }
 
     // 10. Celebration.
-    const bool was_celebrating = m._celebration_active;
-    m._celebration_active = st.celebration;
-    m._celebration_timer = st.celebration_t.value_or(m._celebration_timer);
+    const bool was_celebrating = m.flow.celebration_active;
+    m.flow.celebration_active = st.celebration;
+    m.flow.celebration_timer = st.celebration_t.value_or(m.flow.celebration_timer);
     if (st.scoring_team)
-        m._scoring_team = *st.scoring_team;
-    if (m._celebration_active && !was_celebrating)
+        m.flow.scoring_team = *st.scoring_team;
+    if (m.flow.celebration_active && !was_celebrating)
         _hooks.shake_camera();
 
     // 11. Countdown.
-    const bool was_counting = m._countdown_active;
-    m._countdown_active = st.countdown_active;
-    m._countdown_time = st.countdown_time;
-    m._countdown_type = st.countdown_type;
-    if (was_counting != m._countdown_active || was_stopped != m.match_stopped)
+    const bool was_counting = m.flow.countdown_active;
+    m.flow.countdown_active = st.countdown_active;
+    m.flow.countdown_time = st.countdown_time;
+    m.flow.countdown_type = st.countdown_type;
+    if (was_counting != m.flow.countdown_active || was_stopped != m.flow.stopped)
         _hooks.refresh_ball_3d_visibility();
 
     // 12. HUD message.
-    if (m.match_stopped)
+    if (m.flow.stopped)
         _hooks.hide_hud_message();
-    else if (m.match_ended)
-        m._show_match_end_message();
-    else if (m.match_paused)
+    else if (m.flow.ended)
+        m.show_match_end_message();
+    else if (m.flow.paused)
         _hooks.show_hud_message(PAUSED_TEXT, Color::white());
-    else if (m._celebration_active)
-        _hooks.show_hud_message(
-            "GOAL", m._get_team_primary_color(st.scoring_team.value_or(std::string(HOME_TEAM_ID))));
+    else if (m.flow.celebration_active)
+        _hooks.show_hud_message("GOAL", m.teams.get_team_primary_color(
+                                            st.scoring_team.value_or(std::string(HOME_TEAM_ID))));
     else
         _hooks.hide_hud_message();
 
@@ -190,7 +191,7 @@ void ClientReplicator::_apply_state(const Json& payload) {
     _hooks.sync_windows();
 }
 
-void ClientReplicator::_send_hello() {
+void ClientReplicator::send_hello() {
     const std::string host = _hooks.host_id();
     if (host.empty())
         return;

@@ -21,11 +21,11 @@ class ClientReplicator {
     // A "data" payload; ignored unless `sender` is the host.
     void handle_data(const std::string& sender, const Json& payload);
 
-    void _apply_snap(const Json& payload);
-    void _apply_state(const Json& payload);
+    void apply_snap(const Json& payload);
+    void apply_state(const Json& payload);
 
     // "hello" with the own name and label to the host; nothing while the host is unknown.
-    void _send_hello();
+    void send_hello();
 
   private:
     Match& _match;

@@ -5,8 +5,8 @@
 // client's side by who this program is, and the client's snapshot buffer.
 //
 // The arena owns one PeerProtocol next to its Match, and wires its MatchEvents so that
-// `send_snapshot` calls host()._broadcast_snap(), `send_full_state` host()._broadcast_state(),
-// `broadcast_sfx` host()._broadcast_sfx() and `reset_interpolation` snapshots().reset().
+// `send_snapshot` calls host().broadcast_snap(), `send_full_state` host().broadcast_state(),
+// `broadcast_sfx` host().broadcast_sfx() and `reset_interpolation` snapshots().reset().
 // The link notifications and the return to the lobby stay with the arena.
 
 #include "engine/core/json_read.h"

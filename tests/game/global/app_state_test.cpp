@@ -393,7 +393,8 @@ TEST(AppStateOffline, SettingsGoThroughTheFileWithTheirKinds) {
     app.save_setting("joystick_mode", 2); // an int literal is stored as an integer
     app.save_setting("sfx_volume", 0.5f); // a float as a float
     app.save_setting("camera_shake_enabled", false);
-    app.save_setting("touch_joy_pos", Vec2{0.3, 0.6});
+    // The touch controls save both positions together.
+    app.save_settings({{"touch_joy_pos", Vec2{0.3, 0.6}}, {"touch_kick_pos", Vec2{0.7, 0.2}}});
     // A second object on the same file sees every value: there is no cache.
     AppStateConfig same = test_config("ws://127.0.0.1:1/");
     same.settings_path = app.SETTINGS_PATH;
@@ -404,7 +405,8 @@ TEST(AppStateOffline, SettingsGoThroughTheFileWithTheirKinds) {
     EXPECT_EQ(other.load_setting("sfx_volume"), SettingValue(0.5));
     EXPECT_EQ(other.load_setting("camera_shake_enabled", true), SettingValue(false));
     EXPECT_EQ(other.load_setting("touch_joy_pos"), SettingValue(Vec2{0.3, 0.6}));
-    EXPECT_EQ(other.load_setting("touch_kick_pos", Vec2{0.4, 0.5}), SettingValue(Vec2{0.4, 0.5}));
+    EXPECT_EQ(other.load_setting("touch_kick_pos", Vec2{0.4, 0.5}), SettingValue(Vec2{0.7, 0.2}));
+    EXPECT_EQ(other.load_setting("touch_joy_size", 1.0), SettingValue(1.0));
 }
 
 TEST(RelayUrl, CommandLineThenEnvironmentThenEmbedded) {

@@ -61,7 +61,7 @@ class RecordingEvents : public MatchEvents {
 // A host match with the project's own catalogue, mini field, nothing else.
 inline Match make_host_match(RecordingEvents* events, std::string my_id = "host") {
     Match match(LocalIdentity{std::move(my_id), true, "Hosty", "HS"}, events);
-    match._load_teams_data(std::string(KW_SOURCE_DIR) + "/data/teams.json");
+    match.load_teams_data(std::string(KW_SOURCE_DIR) + "/data/teams.json");
     return match;
 }
 

@@ -38,6 +38,7 @@ class ClientReplicatorTest : public ::testing::Test {
         : match(LocalIdentity{"me", false, "Me", "ME"}, &hooks), proto(match, hooks) {
         hooks.host = "h";
         hooks.buffer = &proto.snapshots();
+        hooks.match = &match;
     }
 
     void from(const std::string& sender, Json payload) {
@@ -82,21 +83,21 @@ TEST_F(ClientReplicatorTest, StateBuildsTheTableAndSkipsMalformedEntries) {
     EXPECT_EQ(c.last_kick_seq, -1);
     EXPECT_EQ(match.team_of("c"), AWAY_TEAM_ID);
     EXPECT_EQ(match.team_of("me"), "");
-    EXPECT_EQ(match._visual_players_pos.at("c"), Vec2(3, 10));
+    EXPECT_EQ(proto.snapshots().shown_players().at("c"), Vec2(3, 10));
     // The rest of the message applied.
     EXPECT_EQ(match.score, (Score{1, 0}));
-    EXPECT_EQ(match.ball_pos, Vec2(100, 50));
+    EXPECT_EQ(match.ball.pos, Vec2(100, 50));
     EXPECT_EQ(proto.snapshots().newest_tick(), 5);
 }
 
 TEST_F(ClientReplicatorTest, StateWithoutAnIdRemovesThatPlayer) {
     host(state_with({entry("h", 1), entry("c", 2)}));
-    proto.snapshots()._update_client_interpolation(match, 1.0 / 60.0);
-    ASSERT_TRUE(match._visual_players_pos.contains("c"));
+    proto.snapshots().update_client_interpolation(match, 1.0 / 60.0);
+    ASSERT_TRUE(proto.snapshots().shown_players().contains("c"));
     host(state_with({entry("h", 1)}, 6));
     EXPECT_FALSE(match.players.contains("c"));
     EXPECT_FALSE(match.player_team.contains("c"));
-    EXPECT_FALSE(match._visual_players_pos.contains("c"));
+    EXPECT_FALSE(proto.snapshots().shown_players().contains("c"));
 }
 
 TEST_F(ClientReplicatorTest, OwnFacingAndKickFollowTheLocalInputNotTheHost) {
@@ -123,7 +124,7 @@ TEST_F(ClientReplicatorTest, SnapUpdatesKnownPlayersOnly) {
     EXPECT_EQ(c.pos, Vec2(4, 5));
     EXPECT_EQ(c.facing, Vec2(-1, 0));
     EXPECT_FALSE(c.kick_pressed);
-    EXPECT_EQ(match.ball_vel, Vec2(9, 10));
+    EXPECT_EQ(match.ball.vel, Vec2(9, 10));
     EXPECT_TRUE(proto.snapshots().entries().back().hb);
     host({{"kind", "snap"}, {"t", 7}, {"b", {7, 8}}, {"p", {}}}); // dropped
     EXPECT_EQ(proto.snapshots().newest_tick(), 6);
@@ -133,7 +134,7 @@ TEST_F(ClientReplicatorTest, StopTransitionResetsScoreAndTimersWhateverTheStateC
     host(state_with({entry("c", 1)}));
     hooks.clear();
     match.players.find("c")->pos = {33, 44};
-    match._visual_players_pos["c"] = {0, 0};
+    proto.snapshots().show_player("c", {0, 0});
     Json stop = state_with({entry("c", 1)}, 9);
     stop.erase("ball"); // keeps the record position as it is
     stop["match_stopped"] = true;
@@ -143,20 +144,20 @@ TEST_F(ClientReplicatorTest, StopTransitionResetsScoreAndTimersWhateverTheStateC
     stop["match_ended"] = true;
     stop["match_end_timer"] = 2.0;
     host(stop);
-    EXPECT_TRUE(match.match_stopped);
+    EXPECT_TRUE(match.flow.stopped);
     EXPECT_EQ(match.score, (Score{0, 0}));
-    EXPECT_EQ(match.match_time, 0.0);
-    EXPECT_EQ(match.match_end_timer, 0.0);
-    EXPECT_FALSE(match.match_paused);
-    EXPECT_FALSE(match.match_ended);
-    EXPECT_EQ(match._visual_players_pos.at("c"), Vec2(33, 44));
+    EXPECT_EQ(match.flow.time, 0.0);
+    EXPECT_EQ(match.flow.end_timer, 0.0);
+    EXPECT_FALSE(match.flow.paused);
+    EXPECT_FALSE(match.flow.ended);
+    EXPECT_EQ(proto.snapshots().shown_players().at("c"), Vec2(33, 44));
     EXPECT_FALSE(last_hud().visible);
     EXPECT_EQ(hooks.count_calls("reopen_team"), 1u);
     EXPECT_EQ(hooks.count_calls("ball_3d"), 1u);
 
     hooks.clear();
     host(state_with({entry("c", 1)}, 10)); // running again
-    EXPECT_FALSE(match.match_stopped);
+    EXPECT_FALSE(match.flow.stopped);
     EXPECT_EQ(hooks.count_calls("hide_all_windows"), 1u);
     EXPECT_EQ(hooks.count_calls("reopen_team"), 0u);
 }
@@ -168,7 +169,7 @@ TEST_F(ClientReplicatorTest, HudMessageFollowsTheMatchState) {
     st["scoring_team"] = std::string(AWAY_TEAM_ID);
     host(st);
     EXPECT_EQ(last_hud().text, "GOAL");
-    EXPECT_EQ(last_hud().color, match._get_team_primary_color(AWAY_TEAM_ID));
+    EXPECT_EQ(last_hud().color, match.teams.get_team_primary_color(AWAY_TEAM_ID));
     EXPECT_EQ(hooks.count_calls("shake"), 1u);
     host(st); // still celebrating: no second shake
     EXPECT_EQ(hooks.count_calls("shake"), 1u);
@@ -181,11 +182,11 @@ TEST_F(ClientReplicatorTest, HudMessageFollowsTheMatchState) {
     st["score"] = {{"home", 5}, {"away", 2}};
     host(st);
     EXPECT_EQ(last_hud().text, "VICTORY");
-    EXPECT_TRUE(match.match_ended);
+    EXPECT_TRUE(match.flow.ended);
 
     host(state_with({entry("me", 1)}));
     EXPECT_FALSE(last_hud().visible);
-    EXPECT_FALSE(match.match_ended);
+    EXPECT_FALSE(match.flow.ended);
 }
 
 TEST_F(ClientReplicatorTest, SettingsFromTheState) {
@@ -198,11 +199,11 @@ TEST_F(ClientReplicatorTest, SettingsFromTheState) {
     st["self_assign"] = true;
     st.erase("ball");
     host(st);
-    EXPECT_EQ(match._field_mode, "large");
+    EXPECT_EQ(match.settings.field_mode, "large");
     EXPECT_EQ(match.field.width, find_field_mode("large")->width);
     EXPECT_TRUE(proto.snapshots().entries().empty()); // the reset emptied the buffer
-    EXPECT_EQ(match._match_time_limit, 300.0);
-    EXPECT_EQ(match._match_goal_limit, 9);
+    EXPECT_EQ(match.settings.time_limit, 300.0);
+    EXPECT_EQ(match.settings.goal_limit, 9);
     EXPECT_EQ(hooks.self_assign, std::vector<bool>{true});
 
     hooks.clear();
@@ -210,9 +211,9 @@ TEST_F(ClientReplicatorTest, SettingsFromTheState) {
     st["time_limit"] = 0;
     st["goal_limit"] = -2;
     host(st);
-    EXPECT_EQ(match._field_mode, "large");
-    EXPECT_EQ(match._match_time_limit, 300.0);
-    EXPECT_EQ(match._match_goal_limit, 9);
+    EXPECT_EQ(match.settings.field_mode, "large");
+    EXPECT_EQ(match.settings.time_limit, 300.0);
+    EXPECT_EQ(match.settings.goal_limit, 9);
     EXPECT_EQ(hooks.count_calls("reset_interpolation"), 0u);
     EXPECT_TRUE(hooks.self_assign.empty()); // unchanged
 }
@@ -227,10 +228,10 @@ TEST_F(ClientReplicatorTest, PartialBallAndCountdownChanges) {
     st["countdown_time"] = 4.5;
     st["countdown_type"] = 1;
     host(st);
-    EXPECT_EQ(match.ball_pos, Vec2(100, 70));
-    EXPECT_EQ(match.ball_vel, Vec2(0, 0));
-    EXPECT_TRUE(match._countdown_active);
-    EXPECT_EQ(match._countdown_type, CountdownType::KICKOFF);
+    EXPECT_EQ(match.ball.pos, Vec2(100, 70));
+    EXPECT_EQ(match.ball.vel, Vec2(0, 0));
+    EXPECT_TRUE(match.flow.countdown_active);
+    EXPECT_EQ(match.flow.countdown_type, CountdownType::KICKOFF);
     EXPECT_EQ(hooks.count_calls("ball_3d"), 1u);
 
     host(st); // no change: no refresh
@@ -238,9 +239,9 @@ TEST_F(ClientReplicatorTest, PartialBallAndCountdownChanges) {
 
     // The countdown keys absent: over, and the 3D ball is told again.
     host(state_with({entry("c", 1)}, 7));
-    EXPECT_FALSE(match._countdown_active);
-    EXPECT_EQ(match._countdown_time, 0.0);
-    EXPECT_EQ(match._countdown_type, CountdownType::NONE);
+    EXPECT_FALSE(match.flow.countdown_active);
+    EXPECT_EQ(match.flow.countdown_time, 0.0);
+    EXPECT_EQ(match.flow.countdown_type, CountdownType::NONE);
     EXPECT_EQ(hooks.count_calls("ball_3d"), 2u);
 }
 
@@ -279,13 +280,13 @@ TEST_F(ClientReplicatorTest, OwnPeerLeftDropsTheRecordWithoutANotice) {
 }
 
 TEST_F(ClientReplicatorTest, HelloGoesToTheKnownHost) {
-    proto.client()._send_hello();
+    proto.client().send_hello();
     ASSERT_EQ(hooks.sent.size(), 1u);
     EXPECT_EQ(hooks.sent[0].peer, "h");
     EXPECT_EQ(hooks.sent[0].payload, Json({{"kind", "hello"}, {"name", "Me"}, {"label", "ME"}}));
     hooks.clear();
     hooks.host.clear();
-    proto.client()._send_hello();
+    proto.client().send_hello();
     EXPECT_TRUE(hooks.sent.empty());
 }
 

@@ -3,6 +3,7 @@
 // A ReplicationHooks double that records what replication asked of the arena, and wires the
 // match's interpolation reset to a snapshot buffer the way the arena does.
 
+#include "game/arena/match/match_state.h"
 #include "game/arena/net/replication_hooks.h"
 #include "game/arena/net/snapshot_buffer.h"
 
@@ -28,6 +29,7 @@ class RecordingHooks : public ReplicationHooks {
   public:
     std::string host;
     SnapshotBuffer* buffer = nullptr;
+    const MatchState* match = nullptr; // the line-up the buffer shows after a reset
 
     std::vector<Sent> sent;
     std::vector<std::pair<std::string, std::string>> logs; // event, name
@@ -64,6 +66,8 @@ class RecordingHooks : public ReplicationHooks {
         calls.push_back("reset_interpolation");
         if (buffer)
             buffer->reset(ball_pos);
+        if (buffer && match)
+            buffer->show_line_up(*match);
     }
 
     std::vector<Sent> sent_of(std::string_view kind) const {
