@@ -6,8 +6,10 @@
 // tests that start dedicated hosts and bots.
 //
 // The relay refusing the room, or not answering, ends the program with status 1 and the
-// reason on standard error. The arena that follows a confirmation, and what follows the
-// arena, are the scene router's.
+// reason on standard error, the moment it is known (a link that fails before it opens says
+// why at once); a windowed run shows the reason on screen too (FailureNotice) before it
+// ends. The arena that follows a confirmation, and what follows the arena, are the scene
+// router's.
 
 #include "engine/core/node.h"
 #include "engine/core/signal.h"
@@ -20,7 +22,16 @@
 namespace kw {
 
 class AppState;
+class SceneTree;
 struct LaunchOptions;
+
+// Where a failure of a direct start is told: always on standard error, and in a window
+// also on the screen.
+enum class FailureDisplay { ErrorStream, ErrorStreamAndScreen };
+
+// Ends the run with EXIT_FAILED after telling `reason` as `display` asks.
+void end_run_with_failure(SceneTree& tree, const std::string& reason, FailureDisplay display,
+                          std::ostream& err);
 
 inline constexpr double DIRECT_START_TIMEOUT = 10.0; // seconds to wait for the relay's answer
 
@@ -42,8 +53,8 @@ ArenaOptions direct_arena_options(const LaunchOptions& options);
 // on its confirmation.
 class DirectStartScene final : public Node {
   public:
-    DirectStartScene(AppState& app, DirectStartRequest request, std::ostream& out,
-                     std::ostream& err);
+    DirectStartScene(AppState& app, DirectStartRequest request, FailureDisplay display,
+                     std::ostream& out, std::ostream& err);
     ~DirectStartScene() override;
 
     void ready() override;
@@ -54,12 +65,16 @@ class DirectStartScene final : public Node {
     Signal<> room_entered;
 
     void _on_message(const Json& message);
+    // The link failed before it opened: no answer is coming.
+    void _on_connect_failed(const std::string& reason);
+    bool is_done() const { return _done; }
 
   private:
     void _fail(const std::string& reason);
 
     AppState& _app;
     DirectStartRequest _request;
+    FailureDisplay _display;
     std::ostream& _out;
     std::ostream& _err;
     ConnectionBag _connections;

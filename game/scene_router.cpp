@@ -8,16 +8,16 @@
 
 namespace kw {
 
-SceneRouter::SceneRouter(SceneTree& tree, AppState& app, AfterArena after_arena,
-                         std::ostream& err)
-    : _tree(tree), _app(app), _after_arena(after_arena), _err(err) {}
+SceneRouter::SceneRouter(SceneTree& tree, AppState& app, AfterArena after_arena, std::ostream& err,
+                         FailureDisplay display)
+    : _tree(tree), _app(app), _after_arena(after_arena), _err(err), _display(display) {}
 
 SceneRouter::~SceneRouter() = default;
 
 std::unique_ptr<Node> SceneRouter::direct_start(DirectStartRequest request,
                                                 ArenaOptions arena_options, std::ostream& out) {
     _arena_options = std::move(arena_options);
-    auto scene = std::make_unique<DirectStartScene>(_app, std::move(request), out, _err);
+    auto scene = std::make_unique<DirectStartScene>(_app, std::move(request), _display, out, _err);
     _scene_notification = scene->room_entered.connect([this] { _on_room_entered(); });
     return scene;
 }
@@ -38,9 +38,10 @@ void SceneRouter::_on_arena_left(const std::string& reason) {
         _tree.change_scene(std::make_unique<LobbyPlaceholder>(reason));
         return;
     }
-    if (!reason.empty())
-        _err << reason << std::endl;
-    _tree.platform().request_quit(reason.empty() ? 0 : 1);
+    if (reason.empty())
+        _tree.platform().request_quit(0);
+    else
+        end_run_with_failure(_tree, reason, _display, _err);
 }
 
 } // namespace kw

@@ -6,7 +6,7 @@
 //
 // After the arena comes either the end of the program, for a run that began with a direct
 // start (exit status 0 after a clean leave, 1 with the reason on the error stream
-// otherwise), or the lobby, which is given the reason.
+// otherwise, and in a window on screen as well), or the lobby, which is given the reason.
 //
 // Lives for the whole run, like AppState; the scenes it opens go into the tree it is given.
 
@@ -31,7 +31,9 @@ class SceneRouter {
         Lobby // the lobby takes over
     };
 
-    SceneRouter(SceneTree& tree, AppState& app, AfterArena after_arena, std::ostream& err);
+    // `display`: how a direct start that fails, or its arena that is lost, says why.
+    SceneRouter(SceneTree& tree, AppState& app, AfterArena after_arena, std::ostream& err,
+                FailureDisplay display = FailureDisplay::ErrorStream);
     ~SceneRouter();
     SceneRouter(const SceneRouter&) = delete;
     SceneRouter& operator=(const SceneRouter&) = delete;
@@ -52,6 +54,7 @@ class SceneRouter {
     AppState& _app;
     AfterArena _after_arena;
     std::ostream& _err;
+    FailureDisplay _display;
     ArenaOptions _arena_options;   // for the arena that follows the direct start
     Connection _scene_notification; // from the scene the router opened last
 };

@@ -10,6 +10,7 @@ PACKAGES=(
     nlohmann-json3-dev libtomlplusplus-dev libcli11-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang xvfb xauth sox
+    dpkg-dev file help2man
 )
 
 missing=()

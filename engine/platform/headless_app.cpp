@@ -1,5 +1,6 @@
 #include "engine/platform/headless_app.h"
 
+#include "engine/core/data_dir.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_tree.h"
 
@@ -40,7 +41,8 @@ std::optional<std::pair<int, int>> png_size(const std::string& path) {
 
 class SizeOnlyTextureLoader final : public TextureLoader {
   public:
-    std::shared_ptr<Texture> load(const std::string& path) override {
+    std::shared_ptr<Texture> load(const std::string& name) override {
+        const std::string path = data_path(name);
         const auto size = png_size(path);
         if (!size) {
             log::warning("[HeadlessApp] Not a PNG texture: " + path);

@@ -1,5 +1,6 @@
 #include "engine/platform/sdl_app.h"
 
+#include "engine/core/data_dir.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_tree.h"
 
@@ -195,6 +196,18 @@ std::unique_ptr<SdlApp> SdlApp::create(const std::string& title, const Clock& cl
         return nullptr;
     }
     return std::unique_ptr<SdlApp>(new SdlApp(clock, window, renderer));
+}
+
+bool SdlApp::set_window_icon(const std::string& png_path) {
+    const std::string path = data_path(png_path);
+    SDL_Surface* icon = IMG_Load(path.c_str());
+    if (!icon) {
+        log::warning("window icon \"" + path + "\" failed to load: " + IMG_GetError());
+        return false;
+    }
+    SDL_SetWindowIcon(_window, icon);
+    SDL_FreeSurface(icon);
+    return true;
 }
 
 SdlApp::SdlApp(const Clock& clock, SDL_Window* window, SDL_Renderer* renderer)

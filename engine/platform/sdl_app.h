@@ -41,6 +41,10 @@ class SdlApp final : public App {
     SdlApp(const SdlApp&) = delete;
     SdlApp& operator=(const SdlApp&) = delete;
 
+    // The window's icon from a PNG (under the data directory, or absolute); false, with a
+    // warning, when it does not load.
+    bool set_window_icon(const std::string& png_path);
+
     SdlCanvas& canvas() { return *_canvas; } // the main view: multisample switch
     Color background = Color::black();       // what each frame starts from
 

@@ -1,6 +1,7 @@
 #include "game/arena/arena.h"
 
 #include "engine/core/clock.h"
+#include "engine/core/data_dir.h"
 #include "engine/core/input_map.h"
 #include "engine/core/log.h"
 #include "engine/core/platform.h"
@@ -67,7 +68,7 @@ void Arena::_start() {
     _sync_identity();
     Platform* platform = tree() ? &tree()->platform() : nullptr;
 
-    _match.load_teams_data(_options.teams_path);
+    _match.load_teams_data(data_path(_options.teams_path));
     if (platform) {
         // The view holds the assets with the preferences, so both come now; nothing up to the
         // field reads either.
@@ -101,8 +102,9 @@ void Arena::_start() {
     }
 
     _match.reset_ball_and_realign();
-    refresh_ball_3d_visibility();
-    set_self_assign(false);
+    _refresh_ball_3d_visibility();
+    // Self-assignment starts off; the window host hears it through this event.
+    self_assign_changed(false);
 
     for (const std::string& line : _options.commands)
         _chat.on_chat_message_submitted(line);
@@ -115,7 +117,7 @@ void Arena::_apply_preferences() {
         ArenaPreferences::read([this](std::string_view key, const SettingValue& fallback) {
             return _app.load_setting(key, fallback);
         }));
-    refresh_ball_3d_visibility();
+    _refresh_ball_3d_visibility();
     ArenaView::set_main_view_multisample(tree()->platform(),
                                          _view->preferences().enable_antialiasing);
 }
@@ -280,46 +282,75 @@ void Arena::route_host_chat(const HostChatLine& line) {
 }
 
 // ---- MatchEvents ----
+// Each event's reactions follow the order in which the scene takes them: the touch controls,
+// the HUD's message, the window host, then the 3D ball and the HUD's visibility.
 
-void Arena::send_snapshot() {
+void Arena::tick_simulated() {
     _protocol.host().broadcast_snap();
     if (_match.players.size() > 1)
         _options.state_dump.count_snap();
 }
 
-void Arena::send_full_state() {
+void Arena::full_state_due() {
     _protocol.host().broadcast_state();
     if (_match.players.size() > 1)
         _options.state_dump.count_state();
 }
 
-void Arena::play_sfx(std::string_view name) {
+void Arena::sound_cued(std::string_view name) {
     if (_view)
         _view->play_sfx(name);
+    if (_match.identity.is_host)
+        _protocol.host().broadcast_sfx(name);
 }
 
-void Arena::broadcast_sfx(std::string_view name) {
-    _protocol.host().broadcast_sfx(name);
+void Arena::match_started() {
+    _show_match_message();
+    _refresh_ball_3d_visibility();
 }
 
-void Arena::shake_camera() {
+void Arena::match_stopped() {
+    _show_match_message();
+    // The host's own kick signalling starts over. A client's counter keeps rising, so that the
+    // host, which keeps the last number it saw, takes the next press as new.
+    if (_match.identity.is_host && _sampler)
+        _sampler->reset_kick();
+    _refresh_ball_3d_visibility();
+}
+
+void Arena::pause_changed(bool /*paused*/) {
+    _show_match_message();
+}
+
+void Arena::goal_scored(std::string_view /*team_id*/) {
+    _show_match_message();
     if (_view)
         _view->camera().trigger_camera_shake();
 }
 
-void Arena::refresh_ball_3d_visibility() {
+void Arena::celebration_ended() {
+    _show_match_message();
+}
+
+void Arena::match_ended() {
+    _show_match_message();
+}
+
+void Arena::countdown_changed(bool /*active*/) {
+    _refresh_ball_3d_visibility();
+}
+
+void Arena::ball_reset(Vec2 /*ball_pos*/) {
+    _protocol.snapshots().reset_to_line_up(_match);
+}
+
+void Arena::_show_match_message() {
+    _match_message = _match.message();
+}
+
+void Arena::_refresh_ball_3d_visibility() {
     if (_view)
         _view->refresh_ball_viewport_visibility(_match);
-}
-
-void Arena::reset_local_kick() {
-    if (_sampler)
-        _sampler->reset_kick();
-}
-
-void Arena::reset_interpolation(Vec2 ball_pos) {
-    _protocol.snapshots().reset(ball_pos);
-    _protocol.snapshots().show_line_up(_match);
 }
 
 // ---- ChatHost ----

@@ -56,7 +56,11 @@ AppState::AppState(AppStateConfig config)
       SERVER_URL(relay_url_for(config.server_url, config.embedded_relay_port)),
       IP_LOOKUP_URL(config.ip_lookup_url), SETTINGS_PATH(config.settings_path),
       _config(std::move(config)), _endpoint(_config.server_url, _config.embedded_relay_port),
-      _settings(SETTINGS_PATH) {
+      _settings(SETTINGS_PATH), _profile_lock(SETTINGS_PATH) {
+    if (_profile_lock.in_use_elsewhere())
+        log::warning("[AppState] The settings file " + SETTINGS_PATH.string() +
+                     " is in use by another running copy of the game: both read and write it, "
+                     "so the last save wins. Give each copy its own --profile NAME.");
     _make_location_request();
 }
 
@@ -71,6 +75,14 @@ void AppState::update() {
         return;
     _socket->poll();
     if (_socket->is_open()) {
+        _link_starting = false;
+        _link_opened = true;
+    }
+    if (_link_starting && _socket->state() == WebSocketClient::State::Closed) {
+        _link_starting = false;
+        _report_connect_failure();
+    }
+    if (_socket && _socket->is_open()) {
         if (!_connected) {
             _connected = true;
             connected.emit();
@@ -109,12 +121,33 @@ void AppState::connect_to_server() {
     // and closed, and the fresh one now stands for the connection.
     _connected = false;
     _socket = std::make_unique<WebSocketClient>(options);
-    if (!_socket->connect(SERVER_URL))
+    _link_opened = false;
+    // A start that is refused is only logged; one that fails later also gives connect_failed.
+    _link_starting = _socket->connect(SERVER_URL);
+    if (!_link_starting)
         log::error("[AppState] Failed to connect: " + _socket->last_error());
+}
+
+void AppState::_report_connect_failure() {
+    const std::string why = link_failure();
+    log::error("[AppState] Failed to connect: " + why);
+    connect_failed.emit(why);
+}
+
+std::string AppState::link_failure() const {
+    if (!_socket || _link_opened || _socket->state() != WebSocketClient::State::Closed)
+        return {};
+    const std::string& cause = _socket->failure_cause();
+    return "Cannot reach the relay at " + SERVER_URL + ": " +
+           (cause.empty() ? _socket->last_error() : cause) + ".";
 }
 
 bool AppState::is_link_open() const {
     return _socket && _socket->is_open();
+}
+
+WebSocketClient::State AppState::link_state() const {
+    return _socket ? _socket->state() : WebSocketClient::State::NotStarted;
 }
 
 void AppState::send(const Json& message) {

@@ -195,7 +195,7 @@ void ChatController::_cmd_label(std::string_view arg) {
     me.player_label = label;
     _host.store_player_label(label);
     if (me.is_host) {
-        _hooks.send_full_state();
+        _hooks.full_state_due();
     } else if (const std::string host = _hooks.host_id(); !host.empty()) {
         _hooks.send_to(host, encode(HelloMessage{me.player_name, label}));
     }
@@ -289,8 +289,8 @@ bool ChatController::apply_self_assign(bool new_value) {
     if (_refuse_on_client())
         return false;
     _match.settings.self_assign = new_value;
-    _hooks.send_full_state();
-    _hooks.set_self_assign(new_value);
+    _hooks.full_state_due();
+    _hooks.self_assign_changed(new_value);
     return true;
 }
 
@@ -306,7 +306,7 @@ bool ChatController::apply_field_size(std::string_view new_mode) {
     _match.settings.field_mode = std::string(new_mode);
     _match.setup_field();
     _match.reset_ball_and_realign();
-    _hooks.send_full_state();
+    _hooks.full_state_due();
     return true;
 }
 
@@ -322,7 +322,7 @@ bool ChatController::apply_time_limit(int64_t minutes) {
     if (std::abs(seconds - _match.settings.time_limit) < 1e-6)
         return false;
     _match.settings.time_limit = seconds;
-    _hooks.send_full_state();
+    _hooks.full_state_due();
     return true;
 }
 
@@ -336,7 +336,7 @@ bool ChatController::apply_goal_limit(int64_t goals) {
     if (goals == _match.settings.goal_limit)
         return false;
     _match.settings.goal_limit = static_cast<int>(goals);
-    _hooks.send_full_state();
+    _hooks.full_state_due();
     return true;
 }
 

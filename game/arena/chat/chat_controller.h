@@ -9,7 +9,7 @@
 // answers are shown only locally, as grey system lines that begin with the time.
 //
 // Needs: the match (players, teams, settings), replication's hooks (sending, the full state,
-// the chat window's player and notice lines, the window host's self-assign) and a ChatHost
+// the chat window's player and notice lines, the news of a self-assign change) and a ChatHost
 // for what only the arena has (system lines, the saved label, the wall clock, the setup
 // window).
 

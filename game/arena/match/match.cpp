@@ -65,7 +65,7 @@ void Match::host_frame(double dt, const LocalInput& input) {
             capture_prev();
             simulate(TICK_DT);
             ++sim_tick;
-            _notify().send_snapshot();
+            _notify().tick_simulated();
             stepping.sim_accum -= TICK_DT;
             ++steps;
         }
@@ -94,7 +94,7 @@ void Match::host_frame(double dt, const LocalInput& input) {
     stepping.full_state_accum += dt;
     if (stepping.full_state_accum >= FULL_STATE_INTERVAL) {
         stepping.full_state_accum = std::fmod(stepping.full_state_accum, FULL_STATE_INTERVAL);
-        _notify().send_full_state();
+        _notify().full_state_due();
     }
 }
 

@@ -5,10 +5,11 @@
 //
 // The arena owns one Match. On the host it is the authority: the arena calls `host_frame`
 // (or `update`) once per frame with the sampled local input. On a client the replication code
-// writes positions, score, match state and settings into the same members from snapshots and
-// full states, and calls `setup_field`, `reset_ball_and_realign` and `end_match` as those
-// messages say. Everything the match needs from the rest of the arena goes out through
-// MatchEvents. Deterministic: no clocks, no randomness; time comes in as dt.
+// writes positions from snapshots and full states, and hands the rest of each full state to
+// `apply_host_settings` and `apply_host_flow`, which change the match as the host's did and
+// raise the same events. What happened goes out as news through MatchEvents; which message
+// shows is `message()`, the same choice on host and client. Deterministic: no clocks, no
+// randomness; time comes in as dt.
 //
 // The data is the plain MatchState it derives from; the host's frame bookkeeping is in
 // `stepping`. A client's drawn positions live with its snapshot buffer.
@@ -17,8 +18,10 @@
 // (match_flow.cpp) - frame step (match.cpp).
 
 #include "engine/core/vec2.h"
+#include "game/arena/match/full_state.h"
 #include "game/arena/match/host_stepping.h"
 #include "game/arena/match/match_events.h"
+#include "game/arena/match/match_message.h"
 #include "game/arena/match/match_state.h"
 #include "game/arena/match/room_settings.h"
 
@@ -126,9 +129,16 @@ class Match : public MatchState {
     bool gameplay_frozen() const { return flow.countdown_active; }
     void reset_ball_and_realign();
     void end_match();
-    void show_match_end_message();
+    // The message over the match as the local player sees it.
+    MatchMessage message() const;
     // The clock as the HUD shows it, "mm:ss" of the time left.
     std::string time_text() const { return time_left_text(settings.time_limit, flow.time); }
+
+    // Client, for each full state from the host: the settings before the players table is
+    // taken, then the score and the flow after it. Stopping clears what the host's stop
+    // cleared; every change raises the event the host raised for it.
+    void apply_host_settings(const FullStateSettings& host);
+    void apply_host_flow(const FullStateFlow& host);
 
     // ================= Frame step (match.cpp) =================
 

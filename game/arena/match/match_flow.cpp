@@ -1,15 +1,17 @@
 // Match: the state machine of a match (stopped, countdown, running, celebration, ended,
-// paused), goals and the end message.
+// paused), goals, and a client's taking of the host's full state.
 
 #include "game/arena/match/match.h"
+
+#include <limits>
 
 namespace kw {
 
 namespace {
 
-// What starting and stopping both clear: the flags but `flow.stopped`, the clock, the score
-// and the celebration.
-void clear_match_progress(Match& m) {
+// What starting and stopping both clear: the flags but `stopped`, the clock, the score and
+// the celebration.
+void clear_progress(MatchState& m) {
     m.flow.paused = false;
     m.flow.ended = false;
     m.flow.end_timer = 0.0;
@@ -18,6 +20,15 @@ void clear_match_progress(Match& m) {
     m.flow.scoring_team.clear();
     m.flow.celebration_active = false;
     m.flow.celebration_timer = 0.0;
+}
+
+// The stopped state: no progress and no countdown.
+void enter_stopped(MatchState& m) {
+    m.flow.stopped = true;
+    clear_progress(m);
+    m.flow.countdown_active = false;
+    m.flow.countdown_time = 0.0;
+    m.flow.countdown_type = CountdownType::NONE;
 }
 
 } // namespace
@@ -34,56 +45,38 @@ void Match::on_start_stop_requested() {
 void Match::start_match() {
     if (!identity.is_host)
         return;
-    _notify().leave_touch_edit_mode();
     flow.stopped = false;
-    clear_match_progress(*this);
-    _notify().hide_hud_message();
-    _notify().sync_windows();
-    _notify().hide_all_windows();
+    clear_progress(*this);
+    _notify().match_started();
     reset_ball_and_realign();
     start_countdown(CountdownType::KICKOFF, KICKOFF_DURATION);
-    _notify().refresh_ball_3d_visibility();
-    _notify().refresh_hud();
-    _notify().send_full_state();
+    _notify().full_state_due();
 }
 
 void Match::stop_match() {
     if (!identity.is_host)
         return;
-    flow.stopped = true;
-    clear_match_progress(*this);
-    flow.countdown_active = false;
-    flow.countdown_time = 0.0;
-    flow.countdown_type = CountdownType::NONE;
-    _notify().hide_hud_message();
+    enter_stopped(*this);
     for (auto& [id, p] : players) {
         p.input = {};
         p.vel = {};
         p.kick_armed = false;
         p.kick_pressed = false;
     }
-    _notify().reset_local_kick();
     reset_ball_and_realign();
     stepping.sim_accum = 0.0;
     stepping.tick_alpha = 0.0;
-    _notify().refresh_ball_3d_visibility();
-    _notify().refresh_hud();
-    _notify().sync_windows();
-    _notify().close_windows_and_reopen_team();
-    _notify().send_full_state();
+    _notify().match_stopped();
+    _notify().full_state_due();
 }
 
 void Match::on_pause_toggled(bool paused) {
     if (!identity.is_host || flow.stopped)
         return;
     flow.paused = paused;
-    if (paused)
-        _notify().show_hud_message(PAUSED_TEXT, Color::white());
-    else
-        _notify().hide_hud_message();
     stepping.sim_accum = 0.0;
-    _notify().sync_windows();
-    _notify().send_full_state();
+    _notify().pause_changed(paused);
+    _notify().full_state_due();
 }
 
 void Match::check_goal() {
@@ -111,8 +104,7 @@ void Match::start_goal_celebration(std::string_view team_id) {
     flow.celebration_active = true;
     flow.celebration_timer = CELEBRATION_DURATION;
     flow.scoring_team = std::string(team_id);
-    _notify().show_hud_message("GOAL", teams.get_team_primary_color(team_id));
-    _notify().shake_camera();
+    _notify().goal_scored(team_id);
 }
 
 void Match::update_celebration(double dt) {
@@ -121,7 +113,7 @@ void Match::update_celebration(double dt) {
         return;
     flow.celebration_timer = 0.0;
     flow.celebration_active = false;
-    _notify().hide_hud_message();
+    _notify().celebration_ended();
     reset_ball_and_realign();
     if (identity.is_host)
         start_countdown(CountdownType::GOAL, GOAL_COUNTDOWN_DURATION);
@@ -131,7 +123,7 @@ void Match::start_countdown(CountdownType type, double duration) {
     flow.countdown_active = true;
     flow.countdown_time = duration;
     flow.countdown_type = type;
-    _notify().refresh_ball_3d_visibility();
+    _notify().countdown_changed(true);
 }
 
 void Match::update_countdown(double dt) {
@@ -141,7 +133,7 @@ void Match::update_countdown(double dt) {
     flow.countdown_time = 0.0;
     flow.countdown_active = false;
     flow.countdown_type = CountdownType::NONE;
-    _notify().refresh_ball_3d_visibility();
+    _notify().countdown_changed(false);
 }
 
 void Match::reset_ball_and_realign() {
@@ -150,7 +142,7 @@ void Match::reset_ball_and_realign() {
     stepping.prev_ball = ball.pos;
     realign_field();
     ball.hard_snap = true;
-    _notify().reset_interpolation(ball.pos);
+    _notify().ball_reset(ball.pos);
 }
 
 void Match::end_match() {
@@ -158,12 +150,74 @@ void Match::end_match() {
         return;
     flow.ended = true;
     flow.end_timer = MATCH_END_DISPLAY;
-    show_match_end_message();
+    _notify().match_ended();
 }
 
-void Match::show_match_end_message() {
-    const EndMessage message = end_message_for(team_of(identity.my_id), score, teams);
-    _notify().show_hud_message(message.text, message.color);
+MatchMessage Match::message() const {
+    return match_message(*this, team_of(identity.my_id));
+}
+
+void Match::apply_host_settings(const FullStateSettings& host) {
+    if (host.field_size && *host.field_size != settings.field_mode &&
+        find_field_mode(*host.field_size)) {
+        settings.field_mode = *host.field_size;
+        setup_field();
+        reset_ball_and_realign();
+    }
+    if (host.time_limit && *host.time_limit > 0.0)
+        settings.time_limit = *host.time_limit;
+    if (host.goal_limit && *host.goal_limit > 0 &&
+        *host.goal_limit <= std::numeric_limits<int>::max()) {
+        settings.goal_limit = static_cast<int>(*host.goal_limit);
+    }
+    if (host.self_assign && *host.self_assign != settings.self_assign) {
+        settings.self_assign = *host.self_assign;
+        _notify().self_assign_changed(settings.self_assign);
+    }
+}
+
+void Match::apply_host_flow(const FullStateFlow& host) {
+    const FlowState before = flow;
+    if (host.score)
+        score = *host.score;
+    if (host.match_ended && !flow.ended)
+        flow.end_timer = MATCH_END_DISPLAY; // as end_match, for a state without the timer
+    flow.ended = host.match_ended;
+    flow.end_timer = host.match_end_timer.value_or(flow.end_timer);
+    flow.time = host.match_time.value_or(flow.time);
+    flow.paused = host.match_paused.value_or(flow.paused);
+    flow.stopped = host.match_stopped.value_or(flow.stopped);
+
+    const bool stopped_now = flow.stopped && !before.stopped;
+    const bool started_now = !flow.stopped && before.stopped;
+    // The stop clears what the same message carried, as the host's stop did.
+    if (stopped_now)
+        enter_stopped(*this);
+    const bool was_celebrating = flow.celebration_active;
+    flow.celebration_active = host.celebration;
+    flow.celebration_timer = host.celebration_t.value_or(flow.celebration_timer);
+    if (host.scoring_team)
+        flow.scoring_team = *host.scoring_team;
+    const bool was_counting = flow.countdown_active;
+    flow.countdown_active = host.countdown_active;
+    flow.countdown_time = host.countdown_time;
+    flow.countdown_type = host.countdown_type;
+
+    // The news the host gave on its way to this state, in the host's order.
+    if (stopped_now)
+        _notify().match_stopped();
+    else if (started_now)
+        _notify().match_started();
+    if (flow.ended && !before.ended)
+        _notify().match_ended();
+    if (!stopped_now && flow.paused != before.paused)
+        _notify().pause_changed(flow.paused);
+    if (flow.celebration_active && !was_celebrating)
+        _notify().goal_scored(flow.scoring_team);
+    else if (!flow.celebration_active && was_celebrating)
+        _notify().celebration_ended();
+    if (flow.countdown_active != was_counting)
+        _notify().countdown_changed(flow.countdown_active);
 }
 
 } // namespace kw

@@ -108,10 +108,8 @@ void Match::simulate(double dt) {
         resolve_ball_walls();
     }
     // A ball held against a post meets it on every pass: one sound per tick at most.
-    if (post_struck) {
-        _notify().play_sfx("post");
-        _notify().broadcast_sfx("post");
-    }
+    if (post_struck)
+        _notify().sound_cued("post");
 
     // The loop ends on the lines, so this pass only acts when a later fix is added above.
     resolve_ball_walls(true);
@@ -308,8 +306,7 @@ void Match::host_try_apply_kick(PlayerRecord& record) {
     if (len < PLAYER_BALL_DIST)
         ball.pos += dir * (PLAYER_BALL_DIST - len);
     record.kick_armed = false;
-    _notify().play_sfx("kick");
-    _notify().broadcast_sfx("kick");
+    _notify().sound_cued("kick");
 }
 
 } // namespace kw

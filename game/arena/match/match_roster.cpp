@@ -138,7 +138,7 @@ void Match::host_apply_team_assign(const std::string& id, std::string_view team_
     record->kick_armed = false;
     record->kick_pressed = false;
     respawn_player(id, team_id);
-    _notify().send_full_state();
+    _notify().full_state_due();
 }
 
 void Match::apply_player_input(std::string_view id, Vec2 direction) {

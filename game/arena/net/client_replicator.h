@@ -4,14 +4,16 @@
 // players, score, clock, match state and settings from them, and feeds the snapshot buffer.
 
 #include "engine/core/json_read.h"
+#include "game/arena/net/snapshot_buffer.h"
 
 #include <string>
+#include <vector>
 
 namespace kw {
 
 class Match;
 class ReplicationHooks;
-class SnapshotBuffer;
+struct StatePlayer;
 
 class ClientReplicator {
   public:
@@ -28,6 +30,10 @@ class ClientReplicator {
     void send_hello();
 
   private:
+    // Takes the table of a full state: records, sides, drawn positions of new players, and
+    // the removal of the missing ones. Returns every entry's position.
+    PositionSet _apply_players(const std::vector<StatePlayer>& players);
+
     Match& _match;
     SnapshotBuffer& _buffer;
     ReplicationHooks& _hooks;

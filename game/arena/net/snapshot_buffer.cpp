@@ -143,6 +143,11 @@ void SnapshotBuffer::reset(Vec2 ball_pos) {
     _render_ball_vel = {};
 }
 
+void SnapshotBuffer::reset_to_line_up(const MatchState& match) {
+    reset(match.ball.pos);
+    show_line_up(match);
+}
+
 void SnapshotBuffer::forget_player(std::string_view id) {
     if (auto it = _shown_players.find(id); it != _shown_players.end())
         _shown_players.erase(it);

@@ -73,6 +73,8 @@ class SnapshotBuffer {
     void show_records(const PlayersTable& players);
     // The players on the sides that are drawn are drawn where they stand (a line-up).
     void show_line_up(const MatchState& match);
+    // After the match reset its ball and line-up: `reset` to the ball's spot, `show_line_up`.
+    void reset_to_line_up(const MatchState& match);
 
     Vec2 render_ball_pos() const { return _render_ball_pos; }
     Vec2 render_ball_vel() const { return _render_ball_vel; }

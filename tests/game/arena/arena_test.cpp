@@ -265,5 +265,39 @@ TEST(ArenaFrame, TheHostRunsTheMatchAndTheBotSteersItsPlayer) {
         << "the bot ran towards the ball";
 }
 
+// The arena follows the match's events with the message the HUD shows; after a celebration
+// that ends during a pause that is the pause message, as on every client.
+TEST(ArenaFrame, TheHostShowsTheMessageOfTheMatchState) {
+    ArenaFixture f(true);
+    f.relay({{"type", "peer-joined"}, {"peerId", "p1"}});
+    f.match().host_apply_team_assign("me", HOME_TEAM_ID);
+    f.match().host_apply_team_assign("p1", AWAY_TEAM_ID);
+    const auto frames = [&](double seconds) {
+        for (double t = 0.0; t < seconds; t += 1.0 / 60.0)
+            f.tree.frame(1.0 / 60.0);
+    };
+    f.arena->on_start_stop_requested();
+    frames(KICKOFF_DURATION + 0.1);
+    f.match().ball.pos = {241, 450};
+    f.match().ball.vel = {-300, 0};
+    frames(0.1);
+    EXPECT_EQ(f.arena->shown_match_message(),
+              (MatchMessage{"GOAL", f.match().teams.get_team_primary_color(AWAY_TEAM_ID)}));
+
+    const MatchMessage paused{PAUSED_TEXT, Color::white()};
+    f.arena->on_pause_toggled(true);
+    EXPECT_EQ(f.arena->shown_match_message(), paused);
+    frames(CELEBRATION_DURATION + 0.1);
+    ASSERT_FALSE(f.match().flow.celebration_active);
+    EXPECT_EQ(f.arena->shown_match_message(), paused);
+    f.arena->on_pause_toggled(false);
+    EXPECT_FALSE(f.arena->shown_match_message().shown());
+
+    f.match().end_match();
+    EXPECT_EQ(f.arena->shown_match_message().text, "DEFEAT");
+    f.arena->on_start_stop_requested();
+    EXPECT_FALSE(f.arena->shown_match_message().shown());
+}
+
 } // namespace
 } // namespace kw

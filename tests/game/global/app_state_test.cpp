@@ -383,6 +383,10 @@ TEST(AppStateOffline, FailedStartIsLoggedAndSendsCollect) {
     EXPECT_EQ(errors[0].rfind("[AppState] Failed to connect: ", 0), 0u) << errors[0];
     EXPECT_TRUE(p.events.empty());
     EXPECT_EQ(p.app.outbox_size(), 1u);
+    // The reason is there for whoever asks, without a notification.
+    EXPECT_EQ(p.app.link_failure(),
+              "Cannot reach the relay at http://not-a-websocket/: unsupported scheme \"http\" (use "
+              "ws:// or wss://).");
 }
 
 TEST(AppStateOffline, SettingsGoThroughTheFileWithTheirKinds) {
@@ -420,6 +424,82 @@ TEST(RelayUrl, CommandLineThenEnvironmentThenEmbedded) {
     RelayEndpoint given("wss://relay.example/");
     given.prepare();
     EXPECT_FALSE(given.runs_relay());
+}
+
+} // namespace
+} // namespace kw
+
+namespace kw {
+namespace {
+
+// The reason is given in the very update in which the link stops connecting, whatever the
+// time: no waiting for an answer that cannot come.
+TEST(AppStateLinkFailure, TellsWhyTheRelayCannotBeReachedWhenTheLinkFails) {
+    TestServer tls_relay(TestServer::Mode::WebSocket, true);
+    TestServer web_server(TestServer::Mode::Http, false);
+    web_server.set_response(404, "no such page");
+    const std::string refused_url = "ws://127.0.0.1:" + std::to_string(test::freed_port());
+    struct Case {
+        std::string url;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {refused_url, "Cannot reach the relay at " + refused_url + ": connection refused."},
+        {tls_relay.url("wss"),
+         "Cannot reach the relay at " + tls_relay.url("wss") + ": TLS certificate not trusted."},
+        {web_server.url("ws"), "Cannot reach the relay at " + web_server.url("ws") +
+                                   ": the server answered HTTP 404, not a relay."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        AppStateConfig config = test_config(c.url);
+        config.extra_ca_file.clear(); // the test CA is not trusted here
+        Peer p(std::move(config));
+        test::LogCapture errors(log::Level::Error);
+        p.app.connect_to_server();
+        ASSERT_TRUE(run_frames({&p}, [&] {
+            if (p.events.empty()) {
+                // Still no word: then the link is still connecting.
+                EXPECT_EQ(p.app.link_state(), WebSocketClient::State::Connecting);
+                return false;
+            }
+            return true;
+        }));
+        EXPECT_EQ(p.app.link_state(), WebSocketClient::State::Closed);
+        EXPECT_EQ(p.events, std::vector<std::string>{"connect_failed:" + c.reason});
+        EXPECT_EQ(errors.lines,
+                  std::vector<std::string>{"[AppState] Failed to connect: " + c.reason});
+        // Once per link.
+        for (int i = 0; i < 5; ++i)
+            p.app.update();
+        EXPECT_EQ(p.events.size(), 1u);
+    }
+}
+
+TEST(AppStateProfile, ASecondCopyOnTheSameProfileSaysSoAndTheFileStaysWhole) {
+    const std::string settings = test::temp_settings_path();
+    AppStateConfig config = test_config("ws://127.0.0.1:1");
+    config.settings_path = settings;
+    test::LogCapture warnings(log::Level::Warning);
+    auto first = std::make_unique<AppState>(config);
+    EXPECT_TRUE(warnings.lines.empty());
+    {
+        AppState second(config);
+        ASSERT_EQ(warnings.lines.size(), 1u);
+        EXPECT_EQ(warnings.lines[0], "[AppState] The settings file " + settings +
+                                         " is in use by another running copy of the game: both "
+                                         "read and write it, so the last save wins. Give each "
+                                         "copy its own --profile NAME.");
+        first->save_player_name("Ada");
+        second.save_player_label("7");
+        EXPECT_EQ(first->load_player_name(), "Ada");
+        EXPECT_EQ(first->load_player_label(), "7");
+    }
+    // The profile is free again once the copy that held it has ended.
+    first.reset();
+    AppState later(config);
+    EXPECT_EQ(warnings.lines.size(), 1u);
+    EXPECT_EQ(later.load_player_name(), "Ada");
 }
 
 } // namespace

@@ -13,7 +13,7 @@ namespace {
 class ChatHooks : public test::RecordingHooks {
   public:
     int full_states = 0;
-    void send_full_state() override { ++full_states; }
+    void full_state_due() override { ++full_states; }
 };
 
 class RecordingChatHost : public ChatHost {
@@ -182,7 +182,7 @@ TEST(ChatCommands, ChangesTakeEffectOnlyOnSuccess) {
     EXPECT_EQ(f.match.settings.goal_limit, 10);
     EXPECT_TRUE(f.match.settings.auto_assign);
     EXPECT_TRUE(f.match.settings.self_assign);
-    EXPECT_EQ(f.hooks.self_assign, std::vector<bool>{true});
+    EXPECT_EQ(f.hooks.count("self_assign_changed:on"), 1);
 
     // Refused while running: nothing moves.
     f.match.flow.stopped = false;

@@ -47,7 +47,7 @@ TEST_F(MatchFlow, SlowFrameRunsFiveTicksAndDropsTheRest) {
     const long long tick = match.sim_tick;
     match.host_frame(0.2, {});
     EXPECT_EQ(match.sim_tick, tick + 5);
-    EXPECT_EQ(events.count("send_snapshot"), 5);
+    EXPECT_EQ(events.count("tick_simulated"), 5);
     EXPECT_DOUBLE_EQ(match.stepping.sim_accum, 0.0);
     EXPECT_DOUBLE_EQ(match.stepping.tick_alpha, 0.0);
 
@@ -59,20 +59,20 @@ TEST_F(MatchFlow, SlowFrameRunsFiveTicksAndDropsTheRest) {
 TEST_F(MatchFlow, FullStateEveryTenthOfASecondCarriesTheRemainder) {
     // Stopped: full states still go out, ticks do not.
     match.host_frame(0.35, {});
-    EXPECT_EQ(events.count("send_full_state"), 1);
-    EXPECT_EQ(events.count("send_snapshot"), 0);
+    EXPECT_EQ(events.count("full_state_due"), 1);
+    EXPECT_EQ(events.count("tick_simulated"), 0);
     EXPECT_NEAR(match.stepping.full_state_accum, 0.05, 1e-9);
     match.host_frame(0.04, {});
-    EXPECT_EQ(events.count("send_full_state"), 1);
+    EXPECT_EQ(events.count("full_state_due"), 1);
     match.host_frame(0.02, {});
-    EXPECT_EQ(events.count("send_full_state"), 2);
+    EXPECT_EQ(events.count("full_state_due"), 2);
 }
 
 TEST_F(MatchFlow, SnapshotFollowsTheTickItShows) {
     struct TickProbe : RecordingEvents {
         Match* match = nullptr;
         std::vector<long long> ticks;
-        void send_snapshot() override { ticks.push_back(match->sim_tick); }
+        void tick_simulated() override { ticks.push_back(match->sim_tick); }
     } probe;
     probe.match = &match;
     start_running();
@@ -100,10 +100,9 @@ TEST_F(MatchFlow, StartAndStop) {
     EXPECT_EQ(match.countdown_number(), 5);
     EXPECT_EQ(match.ball.pos, match.field.center());
     EXPECT_TRUE(match.ball.hard_snap);
-    EXPECT_EQ(events.calls.front(), "leave_touch_edit_mode");
-    EXPECT_EQ(events.calls.back(), "send_full_state");
-    EXPECT_EQ(events.count("hide_all_windows"), 1);
-    EXPECT_EQ(events.count("reset_interpolation"), 1);
+    EXPECT_EQ(events.calls, (std::vector<std::string>{"match_started", "ball_reset",
+                                                      "countdown_changed:on", "full_state_due"}));
+    EXPECT_FALSE(match.message().shown());
 
     match.update_countdown(KICKOFF_DURATION);
     PlayerRecord& peer = *match.players.find("peer");
@@ -127,9 +126,9 @@ TEST_F(MatchFlow, StartAndStop) {
     EXPECT_FALSE(peer.kick_pressed);
     EXPECT_EQ(peer.input, Vec2());
     EXPECT_EQ(peer.pos.x, match.spawn_pos_for(AWAY_TEAM_ID, "peer").x);
-    EXPECT_EQ(events.count("reset_local_kick"), 1);
-    EXPECT_EQ(events.count("close_windows_and_reopen_team"), 1);
-    EXPECT_EQ(events.calls.back(), "send_full_state");
+    EXPECT_EQ(events.calls,
+              (std::vector<std::string>{"ball_reset", "match_stopped", "full_state_due"}));
+    EXPECT_FALSE(match.message().shown());
 }
 
 TEST_F(MatchFlow, ClientIgnoresStartStopAndPause) {
@@ -144,7 +143,7 @@ TEST_F(MatchFlow, ClientIgnoresStartStopAndPause) {
     frames(7, 1.0);
     EXPECT_FALSE(match.flow.stopped);
     EXPECT_LT(match.flow.end_timer, 0.0);
-    EXPECT_EQ(events.count("send_full_state"), 0);
+    EXPECT_EQ(events.count("full_state_due"), 0);
 
     match.flow.stopped = true;
     match.identity.is_host = true;
@@ -161,9 +160,9 @@ TEST_F(MatchFlow, GoalCelebrationThenGoalCountdownInTheSameFrame) {
     EXPECT_EQ(match.score, (Score{0, 1}));
     EXPECT_TRUE(match.flow.celebration_active);
     EXPECT_EQ(match.flow.scoring_team, AWAY_TEAM_ID);
-    EXPECT_EQ(events.count("show_hud_message:GOAL"), 1);
-    EXPECT_EQ(events.last_hud_color, match.teams.get_team_primary_color(AWAY_TEAM_ID));
-    EXPECT_EQ(events.count("shake_camera"), 1);
+    EXPECT_EQ(events.count("goal_scored:" + std::string(AWAY_TEAM_ID)), 1);
+    EXPECT_EQ(match.message(),
+              (MatchMessage{"GOAL", match.teams.get_team_primary_color(AWAY_TEAM_ID)}));
 
     // Play goes on during the celebration, but the clock does not and goals do not count.
     const double clock = match.flow.time;
@@ -184,6 +183,8 @@ TEST_F(MatchFlow, GoalCelebrationThenGoalCountdownInTheSameFrame) {
     EXPECT_EQ(match.countdown_number(), 2);
     EXPECT_EQ(match.ball.pos, match.field.center());
     EXPECT_EQ(match.ball.vel, Vec2());
+    EXPECT_EQ(events.count("celebration_ended"), 1);
+    EXPECT_FALSE(match.message().shown());
 }
 
 TEST_F(MatchFlow, CountdownFreezesPlayButCountsKickPresses) {
@@ -198,8 +199,8 @@ TEST_F(MatchFlow, CountdownFreezesPlayButCountsKickPresses) {
     EXPECT_TRUE(own.kick_pressed);
     EXPECT_TRUE(own.kick_armed);
     EXPECT_EQ(match.ball.vel, Vec2());
-    EXPECT_EQ(events.count("send_snapshot"), 0);
-    EXPECT_EQ(events.count("send_full_state"), 1);
+    EXPECT_EQ(events.count("tick_simulated"), 0);
+    EXPECT_EQ(events.count("full_state_due"), 1);
     EXPECT_DOUBLE_EQ(match.stepping.tick_alpha, 1.0);
     EXPECT_DOUBLE_EQ(match.flow.time, 0.0);
     EXPECT_TRUE(match.gameplay_frozen());
@@ -213,9 +214,9 @@ TEST_F(MatchFlow, GoalReachingTheLimitEndsTheMatchAtOnce) {
     EXPECT_EQ(match.score.away, DEFAULT_GOAL_LIMIT);
     EXPECT_TRUE(match.flow.ended);
     EXPECT_FALSE(match.flow.celebration_active);
-    EXPECT_EQ(events.count("shake_camera"), 0);
-    EXPECT_EQ(events.count("show_hud_message:DEFEAT"), 1);
-    EXPECT_EQ(events.last_hud_color, DEFEAT_COLOR);
+    EXPECT_EQ(events.count("goal_scored:" + std::string(AWAY_TEAM_ID)), 0);
+    EXPECT_EQ(events.count("match_ended"), 1);
+    EXPECT_EQ(match.message(), (MatchMessage{"DEFEAT", DEFEAT_COLOR}));
     EXPECT_LT(match.ball.pos.x, match.field.left); // no reset: the ball stays in the net
 
     // Five seconds of play without goals, then the match stops.
@@ -238,24 +239,26 @@ TEST_F(MatchFlow, TimeLimitEndsTheMatchBeforeThatFramesTicks) {
     EXPECT_TRUE(match.flow.ended);
     EXPECT_EQ(match.score, Score{});
     EXPECT_LT(match.ball.pos.x, match.field.left - 10); // crossed, yet no goal
-    EXPECT_EQ(events.count("show_hud_message:DRAW"), 1);
+    EXPECT_EQ(events.count("match_ended"), 1);
+    EXPECT_EQ(match.message(), (MatchMessage{"DRAW", Color::white()}));
     EXPECT_EQ(match.time_text(), "00:00");
 }
 
 TEST_F(MatchFlow, PauseHoldsTheClockAndTheEndTimerButNotTheCountdown) {
     match.start_match();
     match.on_pause_toggled(true);
-    EXPECT_EQ(events.count("show_hud_message:Match\nPaused"), 1);
-    EXPECT_EQ(events.last_hud_color, Color::white());
+    EXPECT_EQ(events.count("pause_changed:on"), 1);
+    EXPECT_EQ(match.message(), (MatchMessage{PAUSED_TEXT, Color::white()}));
     events.clear();
     frames(6, 1.0);
     EXPECT_FALSE(match.flow.countdown_active);
     EXPECT_DOUBLE_EQ(match.flow.time, 0.0);
-    EXPECT_EQ(events.count("send_snapshot"), 0);
-    EXPECT_GT(events.count("send_full_state"), 0);
+    EXPECT_EQ(events.count("tick_simulated"), 0);
+    EXPECT_GT(events.count("full_state_due"), 0);
 
     match.on_pause_toggled(false);
-    EXPECT_EQ(events.count("hide_hud_message"), 1);
+    EXPECT_EQ(events.count("pause_changed:off"), 1);
+    EXPECT_FALSE(match.message().shown());
     const long long tick = match.sim_tick;
     frames(1);
     EXPECT_EQ(match.sim_tick, tick + 1);
@@ -284,6 +287,32 @@ TEST_F(MatchFlow, PauseHoldsTheClockAndTheEndTimerButNotTheCountdown) {
     EXPECT_TRUE(match.flow.stopped);
 }
 
+// The message is chosen from the state alone, so the host shows what its clients show.
+TEST_F(MatchFlow, MessageFollowsTheStateThroughPausesInTheCelebrationAndTheEnd) {
+    const MatchMessage paused{PAUSED_TEXT, Color::white()};
+    start_running();
+    ball_into_left_goal();
+    frames(1);
+    match.on_pause_toggled(true);
+    EXPECT_EQ(match.message(), paused);
+    // The celebration runs out during the pause: the pause message stays.
+    frames(4, 1.0);
+    EXPECT_FALSE(match.flow.celebration_active);
+    EXPECT_EQ(events.count("celebration_ended"), 1);
+    EXPECT_EQ(match.message(), paused);
+    match.on_pause_toggled(false);
+    EXPECT_FALSE(match.message().shown());
+
+    // Paused during the end, the end message wins; resuming keeps it.
+    match.end_match();
+    const MatchMessage end{"DEFEAT", DEFEAT_COLOR};
+    EXPECT_EQ(match.message(), end);
+    match.on_pause_toggled(true);
+    EXPECT_EQ(match.message(), end);
+    match.on_pause_toggled(false);
+    EXPECT_EQ(match.message(), end);
+}
+
 TEST_F(MatchFlow, SimTickKeepsCountingAcrossStopAndStart) {
     start_running();
     frames(10);
@@ -306,7 +335,7 @@ TEST(MatchRules, EndMessageTable) {
     struct Case {
         std::string_view team;
         Score score;
-        EndMessage expected;
+        MatchMessage expected;
     } cases[] = {
         {HOME_TEAM_ID, {3, 1}, {"VICTORY", home}},
         {AWAY_TEAM_ID, {1, 3}, {"VICTORY", away}},

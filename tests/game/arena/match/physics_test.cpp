@@ -136,8 +136,7 @@ TEST_F(Physics, KickReachIsThirty) {
         match.host_try_apply_kick(p);
         EXPECT_EQ(p.kick_armed, !c.fires);
         EXPECT_DOUBLE_EQ(match.ball.vel.x, c.fires ? KICK_POWER : 0.0);
-        EXPECT_EQ(events.count("play_sfx:kick"), c.fires ? 1 : 0);
-        EXPECT_EQ(events.count("broadcast_sfx:kick"), c.fires ? 1 : 0);
+        EXPECT_EQ(events.count("sound_cued:kick"), c.fires ? 1 : 0);
         // A ball inside the body is put at contact distance.
         if (c.distance < 24) {
             EXPECT_DOUBLE_EQ(match.ball.pos.x, 524);
@@ -168,18 +167,18 @@ TEST_F(Physics, HeldKickFiresOnceOnArrivalAndNeedsANewPress) {
         match.host_update_kick_state(p, true, 7);
         tick();
     }
-    EXPECT_EQ(events.count("play_sfx:kick"), 1);
+    EXPECT_EQ(events.count("sound_cued:kick"), 1);
 
     match.ball.pos = p.pos + Vec2{26, 0};
     match.ball.vel = {};
     match.host_update_kick_state(p, true, 7);
     tick();
-    EXPECT_EQ(events.count("play_sfx:kick"), 1);
+    EXPECT_EQ(events.count("sound_cued:kick"), 1);
     match.ball.pos = p.pos + Vec2{26, 0};
     match.ball.vel = {};
     match.host_update_kick_state(p, true, 8);
     tick();
-    EXPECT_EQ(events.count("play_sfx:kick"), 2);
+    EXPECT_EQ(events.count("sound_cued:kick"), 2);
 }
 
 TEST_F(Physics, ReleaseBeforeReachDropsTheKick) {
@@ -193,7 +192,7 @@ TEST_F(Physics, ReleaseBeforeReachDropsTheKick) {
     match.host_update_kick_state(p, true, 3);
     EXPECT_FALSE(p.kick_armed);
     tick(60);
-    EXPECT_EQ(events.count("play_sfx:kick"), 0);
+    EXPECT_EQ(events.count("sound_cued:kick"), 0);
     // A negative sequence number never arms.
     match.host_update_kick_state(p, true, -1);
     EXPECT_FALSE(p.kick_armed);
@@ -235,12 +234,11 @@ TEST_F(Physics, PostSoundsOncePerTickAndOnlyForABallMovingTowardsIt) {
     match.ball.pos = {262, 380};
     match.ball.vel = {-600, 0};
     for (int i = 0; i < 30; ++i) {
-        const long before = events.count("play_sfx:post");
+        const long before = events.count("sound_cued:post");
         tick();
-        EXPECT_LE(events.count("play_sfx:post") - before, 1) << "tick " << i;
+        EXPECT_LE(events.count("sound_cued:post") - before, 1) << "tick " << i;
     }
-    EXPECT_GE(events.count("play_sfx:post"), 1);
-    EXPECT_EQ(events.count("broadcast_sfx:post"), events.count("play_sfx:post"));
+    EXPECT_GE(events.count("sound_cued:post"), 1);
 
     // Touching the post but moving away from it: silent.
     match.remove_player("p");
@@ -248,13 +246,13 @@ TEST_F(Physics, PostSoundsOncePerTickAndOnlyForABallMovingTowardsIt) {
     match.ball.pos = {254, 380};
     match.ball.vel = {200, 0};
     tick();
-    EXPECT_EQ(events.count("play_sfx:post"), 0);
+    EXPECT_EQ(events.count("sound_cued:post"), 0);
 
     // A free ball struck at the post from inside the mouth sounds once and bounces away.
     match.ball.pos = {290, 386};
     match.ball.vel = {-600, 0};
     tick(20);
-    EXPECT_EQ(events.count("play_sfx:post"), 1);
+    EXPECT_EQ(events.count("sound_cued:post"), 1);
     EXPECT_GT(match.ball.vel.x, 0.0);
 }
 
@@ -277,7 +275,7 @@ TEST_F(Physics, SpectatorsNeitherMoveNorKickNorCollide) {
     EXPECT_EQ(runner.pos, Vec2(500, 450));
     EXPECT_EQ(match.ball.pos, Vec2(540, 450));
     EXPECT_EQ(match.ball.vel, Vec2());
-    EXPECT_EQ(events.count("play_sfx:kick"), 0);
+    EXPECT_EQ(events.count("sound_cued:kick"), 0);
     EXPECT_FALSE(match.is_player_touching_ball(spec));
 }
 

@@ -122,7 +122,7 @@ TEST_F(Roster, TeamAssignMovesAndClearsAndAnnounces) {
     EXPECT_DOUBLE_EQ(p.pos.y, 450);
     EXPECT_EQ(match.stepping.prev_players.at("p1"), p.pos);
     EXPECT_EQ(p.color, match.teams.get_team_primary_color(AWAY_TEAM_ID));
-    EXPECT_EQ(events.count("send_full_state"), 1);
+    EXPECT_EQ(events.count("full_state_due"), 1);
 
     match.host_apply_team_assign("p1", "");
     p.kick_armed = p.kick_pressed = true;

@@ -46,7 +46,6 @@ class ClientReplicatorTest : public ::testing::Test {
             {{"type", "data"}, {"sender", sender}, {"payload", std::move(payload)}});
     }
     void host(Json payload) { from("h", std::move(payload)); }
-    const test::HudMessage& last_hud() const { return hooks.hud.back(); }
 
     test::RecordingHooks hooks;
     Match match;
@@ -57,7 +56,7 @@ TEST_F(ClientReplicatorTest, AcceptsOnlyTheHost) {
     from("intruder", state_with({entry("x", 1)}));
     from("intruder", {{"kind", "sfx"}, {"name", "kick"}});
     EXPECT_TRUE(match.players.empty());
-    EXPECT_TRUE(hooks.sounds.empty());
+    EXPECT_TRUE(hooks.calls.empty());
     hooks.host.clear(); // the host is not known yet
     from("", state_with({entry("x", 1)}));
     EXPECT_TRUE(match.players.empty());
@@ -151,42 +150,46 @@ TEST_F(ClientReplicatorTest, StopTransitionResetsScoreAndTimersWhateverTheStateC
     EXPECT_FALSE(match.flow.paused);
     EXPECT_FALSE(match.flow.ended);
     EXPECT_EQ(proto.snapshots().shown_players().at("c"), Vec2(33, 44));
-    EXPECT_FALSE(last_hud().visible);
-    EXPECT_EQ(hooks.count_calls("reopen_team"), 1u);
-    EXPECT_EQ(hooks.count_calls("ball_3d"), 1u);
+    EXPECT_FALSE(match.message().shown());
+    // Only the stop: what it cleared raises nothing of its own.
+    EXPECT_EQ(hooks.calls, std::vector<std::string>{"match_stopped"});
 
     hooks.clear();
     host(state_with({entry("c", 1)}, 10)); // running again
     EXPECT_FALSE(match.flow.stopped);
-    EXPECT_EQ(hooks.count_calls("hide_all_windows"), 1u);
-    EXPECT_EQ(hooks.count_calls("reopen_team"), 0u);
+    EXPECT_EQ(hooks.calls, std::vector<std::string>{"match_started"});
 }
 
-TEST_F(ClientReplicatorTest, HudMessageFollowsTheMatchState) {
+TEST_F(ClientReplicatorTest, MessageAndEventsFollowTheMatchState) {
     host(state_with({entry("me", 1)}));
     Json st = state_with({entry("me", 1)});
     st["celebration"] = true;
     st["scoring_team"] = std::string(AWAY_TEAM_ID);
     host(st);
-    EXPECT_EQ(last_hud().text, "GOAL");
-    EXPECT_EQ(last_hud().color, match.teams.get_team_primary_color(AWAY_TEAM_ID));
-    EXPECT_EQ(hooks.count_calls("shake"), 1u);
-    host(st); // still celebrating: no second shake
-    EXPECT_EQ(hooks.count_calls("shake"), 1u);
+    const std::string goal = "goal_scored:" + std::string(AWAY_TEAM_ID);
+    EXPECT_EQ(match.message(),
+              (MatchMessage{"GOAL", match.teams.get_team_primary_color(AWAY_TEAM_ID)}));
+    EXPECT_EQ(hooks.count(goal), 1);
+    host(st); // still celebrating: no second goal
+    EXPECT_EQ(hooks.count(goal), 1);
 
     st["match_paused"] = true;
     host(st);
-    EXPECT_EQ(last_hud().text, "Match\nPaused");
+    EXPECT_EQ(match.message(), (MatchMessage{PAUSED_TEXT, Color::white()}));
+    EXPECT_EQ(hooks.count("pause_changed:on"), 1);
 
     st["match_ended"] = true;
     st["score"] = {{"home", 5}, {"away", 2}};
     host(st);
-    EXPECT_EQ(last_hud().text, "VICTORY");
+    EXPECT_EQ(match.message().text, "VICTORY");
     EXPECT_TRUE(match.flow.ended);
+    EXPECT_EQ(hooks.count("match_ended"), 1);
 
+    hooks.clear();
     host(state_with({entry("me", 1)}));
-    EXPECT_FALSE(last_hud().visible);
+    EXPECT_FALSE(match.message().shown());
     EXPECT_FALSE(match.flow.ended);
+    EXPECT_EQ(hooks.calls, (std::vector<std::string>{"pause_changed:off", "celebration_ended"}));
 }
 
 TEST_F(ClientReplicatorTest, SettingsFromTheState) {
@@ -204,7 +207,7 @@ TEST_F(ClientReplicatorTest, SettingsFromTheState) {
     EXPECT_TRUE(proto.snapshots().entries().empty()); // the reset emptied the buffer
     EXPECT_EQ(match.settings.time_limit, 300.0);
     EXPECT_EQ(match.settings.goal_limit, 9);
-    EXPECT_EQ(hooks.self_assign, std::vector<bool>{true});
+    EXPECT_EQ(hooks.count("self_assign_changed:on"), 1);
 
     hooks.clear();
     st["field_size"] = "huge";
@@ -214,8 +217,8 @@ TEST_F(ClientReplicatorTest, SettingsFromTheState) {
     EXPECT_EQ(match.settings.field_mode, "large");
     EXPECT_EQ(match.settings.time_limit, 300.0);
     EXPECT_EQ(match.settings.goal_limit, 9);
-    EXPECT_EQ(hooks.count_calls("reset_interpolation"), 0u);
-    EXPECT_TRUE(hooks.self_assign.empty()); // unchanged
+    EXPECT_EQ(hooks.count("ball_reset"), 0);
+    EXPECT_EQ(hooks.count("self_assign_changed:on"), 0); // unchanged
 }
 
 TEST_F(ClientReplicatorTest, PartialBallAndCountdownChanges) {
@@ -232,17 +235,17 @@ TEST_F(ClientReplicatorTest, PartialBallAndCountdownChanges) {
     EXPECT_EQ(match.ball.vel, Vec2(0, 0));
     EXPECT_TRUE(match.flow.countdown_active);
     EXPECT_EQ(match.flow.countdown_type, CountdownType::KICKOFF);
-    EXPECT_EQ(hooks.count_calls("ball_3d"), 1u);
+    EXPECT_EQ(hooks.calls, std::vector<std::string>{"countdown_changed:on"});
 
-    host(st); // no change: no refresh
-    EXPECT_EQ(hooks.count_calls("ball_3d"), 1u);
+    host(st); // no change: no event
+    EXPECT_EQ(hooks.calls.size(), 1u);
 
-    // The countdown keys absent: over, and the 3D ball is told again.
+    // The countdown keys absent: over.
     host(state_with({entry("c", 1)}, 7));
     EXPECT_FALSE(match.flow.countdown_active);
     EXPECT_EQ(match.flow.countdown_time, 0.0);
     EXPECT_EQ(match.flow.countdown_type, CountdownType::NONE);
-    EXPECT_EQ(hooks.count_calls("ball_3d"), 2u);
+    EXPECT_EQ(hooks.count("countdown_changed:off"), 1);
 }
 
 TEST_F(ClientReplicatorTest, ChatLogAndSoundGoToTheirSinks) {
@@ -264,7 +267,7 @@ TEST_F(ClientReplicatorTest, ChatLogAndSoundGoToTheirSinks) {
     EXPECT_EQ(hooks.chats[1].nick_color, Color::white());
     EXPECT_FALSE(hooks.chats[1].text_color);
     EXPECT_EQ(hooks.logs, (decltype(hooks.logs){{"join", "Bob"}}));
-    EXPECT_EQ(hooks.sounds, std::vector<std::string>{"post"});
+    EXPECT_EQ(hooks.calls, std::vector<std::string>{"sound_cued:post"});
 }
 
 TEST_F(ClientReplicatorTest, OwnPeerLeftDropsTheRecordWithoutANotice) {
