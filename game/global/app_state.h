@@ -36,8 +36,6 @@
 
 namespace kw {
 
-struct LaunchOptions;
-
 struct AppStateConfig {
     std::string server_url; // empty: the embedded default
     uint16_t embedded_relay_port = EMBEDDED_RELAY_PORT;
@@ -47,10 +45,7 @@ struct AppStateConfig {
     double ip_lookup_timeout_s = IP_LOOKUP_TIMEOUT_S;
     // Silence after which an open link counts as lost (a ping goes out at half of it).
     double link_idle_timeout_s = WebSocketClient::Options{}.idle_timeout_s;
-
-    // From the command line and the environment (KICKWIRE_RELAY_URL, KICKWIRE_GEO_URL,
-    // XDG_DATA_HOME / HOME).
-    static AppStateConfig from(const LaunchOptions& options);
+    std::string os_name = "Unknown"; // the running app's PlatformFacts::os_name
 };
 
 class AppState {
