@@ -156,6 +156,8 @@ int run(const Options& o) {
     std::string renderer_name = kw::driver_name_of(renderer);
     if (const std::string gl = kw::gl_renderer_of(renderer); !gl.empty())
         renderer_name += " (" + gl.substr(0, gl.find(' ')) + ")";
+    if (driver.empty())
+        renderer_name += ", chosen by the game";
 
     int exit_code = 0;
     {
