@@ -59,16 +59,13 @@ CLI::Validator whole_number_at_least(long min) {
 CLI::Validator more_than_zero() {
     return CLI::Validator(
         [](std::string& text) -> std::string {
-            try {
-                size_t used = 0;
-                const double value = std::stod(text, &used);
-                if (used != text.size())
-                    return "must be a number of seconds, not \"" + text + "\"";
-                if (!(value > 0.0))
-                    return "must be more than 0";
-            } catch (const std::exception&) {
+            double value = 0.0;
+            const char* end = text.data() + text.size();
+            const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+            if (ec != std::errc() || ptr != end)
                 return "must be a number of seconds, not \"" + text + "\"";
-            }
+            if (!(value > 0.0))
+                return "must be more than 0";
             return {};
         },
         "");

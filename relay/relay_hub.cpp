@@ -1,9 +1,12 @@
 #include "relay/relay_hub.h"
 
 #include "engine/core/log.h"
+#include "relay/message_scan.h"
 #include "relay/password_hash.h"
 #include "relay/peer_id.h"
 
+#include <algorithm>
+#include <array>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -17,9 +20,6 @@ struct Member {
     std::string id;
     std::weak_ptr<PeerSink> sink;
 };
-// The host is always first. Replaced as a whole on every change, never edited in place, so
-// a forwarder holding an old table reads it safely.
-using MemberTable = std::vector<Member>;
 
 struct Room {
     std::string project, instance, key;
@@ -27,7 +27,15 @@ struct Room {
     std::string metadata_text; // as sent back: no "password", "locked" set by us
     std::optional<PasswordHash> password;
     std::atomic<std::shared_ptr<const MemberTable>> members;
+    // Counts changes of `members`, so forwarders reload their copy only after a change
+    // instead of contending for the shared pointer on every message.
+    std::atomic<uint64_t> version{0};
     std::atomic<bool> ended{false};
+
+    void set_members(std::shared_ptr<const MemberTable> table) {
+        members.store(std::move(table), std::memory_order_release);
+        version.fetch_add(1, std::memory_order_release);
+    }
 };
 
 struct RelayHub::Registry {
@@ -62,14 +70,6 @@ namespace {
 constexpr std::string_view MALFORMED = "Malformed message.";
 constexpr std::string_view INVALID_JOIN = "Invalid join request.";
 
-Frame make_frame(std::string text) {
-    return std::make_shared<const std::string>(std::move(text));
-}
-
-Frame make_frame(const Json& message) {
-    return make_frame(dump_json(message));
-}
-
 std::optional<std::string_view> string_member(const Json& obj, std::string_view key) {
     auto it = obj.find(key);
     if (it == obj.end() || !it->is_string())
@@ -101,7 +101,7 @@ struct JoinRequest {
     std::optional<std::string> password; // a string "password" in the metadata
 };
 
-std::optional<JoinRequest> read_join(const Json& message, int max_key_chars) {
+std::optional<JoinRequest> read_join(const Json& message, const RelayConfig& config) {
     auto payload = message.find("payload");
     if (payload == message.end() || !payload->is_object())
         return std::nullopt;
@@ -111,7 +111,7 @@ std::optional<JoinRequest> read_join(const Json& message, int max_key_chars) {
     auto key = string_member(*payload, "key");
     if (!project || !instance || !key)
         return std::nullopt;
-    if (key->empty() || utf8_length(*key) > static_cast<size_t>(max_key_chars))
+    if (key->empty() || utf8_length(*key) > static_cast<size_t>(config.max_key_chars))
         return std::nullopt;
     req.project = *project;
     req.instance = std::move(*instance);
@@ -131,18 +131,28 @@ std::optional<JoinRequest> read_join(const Json& message, int max_key_chars) {
     // Only the relay says whether a room is locked, and the password never travels back.
     req.metadata.erase("password");
     req.metadata.erase("locked");
+    if (dump_json(req.metadata).size() > config.max_metadata_bytes)
+        return std::nullopt;
     return req;
 }
 
-std::string peer_event(std::string_view type, std::string_view peer_id) {
-    std::string text;
-    text.reserve(48);
-    text.append(R"({"type":")")
-        .append(type)
-        .append(R"(","peerId":")")
-        .append(peer_id)
-        .append(R"("})");
-    return text;
+std::array<std::string_view, 5> peer_event(std::string_view type, const std::string& peer_id) {
+    return {R"({"type":")", type, R"(","peerId":")", peer_id, R"("})"};
+}
+
+std::string error_text(std::string_view message, std::string_view code) {
+    return dump_json(Json{{"type", "error"}, {"message", message}, {"code", code}});
+}
+
+bool is_known_type(std::string_view type) {
+    return type == "join-room" || type == "leave-room" || type == "list-rooms" || type == "ping";
+}
+
+int64_t wrong_password_delay_ms(int wrong_answers) {
+    if (wrong_answers <= FREE_WRONG_PASSWORDS)
+        return 0;
+    const int doublings = std::min(wrong_answers - FREE_WRONG_PASSWORDS - 1, 30);
+    return std::min(FIRST_WRONG_PASSWORD_DELAY_MS << doublings, MAX_WRONG_PASSWORD_DELAY_MS);
 }
 
 } // namespace
@@ -163,7 +173,8 @@ std::unique_ptr<Peer> RelayHub::connect(const std::shared_ptr<PeerSink>& sink) {
     peer->self = sink.get();
     peer->sink = sink;
     _counters.connections.fetch_add(1);
-    _send(*sink, make_frame(R"({"type":"welcome","id":")" + peer->id + R"("})"));
+    const std::string_view welcome[] = {R"({"type":"welcome","id":")", peer->id, R"("})"};
+    _send(*sink, welcome);
     return peer;
 }
 
@@ -171,6 +182,7 @@ void RelayHub::disconnect(Peer& peer) {
     if (!peer.connected)
         return;
     peer.connected = false;
+    peer.held_answer.clear();
     _leave(peer);
     {
         std::lock_guard lock(_registry->mutex);
@@ -179,9 +191,19 @@ void RelayHub::disconnect(Peer& peer) {
     _counters.connections.fetch_sub(1);
 }
 
+void RelayHub::release_held(Peer& peer) {
+    if (peer.held_answer.empty())
+        return;
+    const std::string answer = std::move(peer.held_answer);
+    peer.held_answer.clear();
+    if (peer.connected)
+        _send(*peer.self, answer);
+}
+
 void RelayHub::receive_binary(Peer& peer, size_t bytes) {
     if (!peer.connected)
         return;
+    release_held(peer);
     if (_admit(peer, bytes))
         _malformed(peer);
 }
@@ -189,6 +211,7 @@ void RelayHub::receive_binary(Peer& peer, size_t bytes) {
 void RelayHub::receive_text(Peer& peer, std::string_view text) {
     if (!peer.connected)
         return;
+    release_held(peer);
     if (!_admit(peer, text.size()))
         return;
     if (text.size() > _config.max_frame_bytes) {
@@ -213,14 +236,41 @@ bool RelayHub::_admit(Peer& peer, size_t bytes) {
 }
 
 void RelayHub::_handle(Peer& peer, std::string_view text) {
+    MessageFields fields;
+    switch (scan_message(text, _config.max_json_depth, fields)) {
+    case ScanResult::Malformed:
+        return _malformed(peer);
+    case ScanResult::Routable:
+        if (fields.type == "data") {
+            if (!fields.has_target || fields.payload.empty())
+                return _malformed(peer);
+            return _forward(peer, fields.target, fields.payload);
+        }
+        if (!is_known_type(fields.type))
+            return _malformed(peer);
+        break;
+    case ScanResult::NeedsFullParse:
+        break;
+    }
+    _handle_parsed(peer, text);
+}
+
+// Everything but the common "data" goes through the full parser: joins, lists and leaves
+// are rare, and their fields are read into typed requests.
+void RelayHub::_handle_parsed(Peer& peer, std::string_view text) {
     auto message = parse_json_object(text, _config.max_json_depth);
     if (!message)
         return _malformed(peer);
     auto type = string_member(*message, "type");
     if (!type)
         return _malformed(peer);
-    if (*type == "data")
-        return _forward(peer, *message);
+    if (*type == "data") {
+        auto target = string_member(*message, "target");
+        auto payload = message->find("payload");
+        if (!target || payload == message->end())
+            return _malformed(peer);
+        return _forward(peer, *target, dump_json(*payload));
+    }
     if (*type == "join-room")
         return _join(peer, *message);
     if (*type == "leave-room")
@@ -228,30 +278,29 @@ void RelayHub::_handle(Peer& peer, std::string_view text) {
     if (*type == "list-rooms")
         return _list(peer, *message);
     if (*type == "ping")
-        return _send(*peer.self, make_frame(std::string(R"({"type":"pong"})")));
+        return _send(*peer.self, R"({"type":"pong"})");
     _malformed(peer);
 }
 
-void RelayHub::_forward(Peer& peer, const Json& message) {
-    auto target = string_member(message, "target");
-    auto payload = message.find("payload");
-    if (!target || payload == message.end())
-        return _malformed(peer);
-    const auto room = peer.room;
+void RelayHub::_forward(Peer& peer, std::string_view target, std::string_view payload) {
+    const auto& room = peer.room;
     if (room && !room->ended.load(std::memory_order_acquire)) {
-        const auto members = room->members.load(std::memory_order_acquire);
-        for (const Member& member : *members) {
-            if (member.id != *target)
+        const uint64_t version = room->version.load(std::memory_order_acquire);
+        if (!peer.members || version != peer.members_version) {
+            peer.members = room->members.load(std::memory_order_acquire);
+            peer.members_version = version;
+        }
+        for (const Member& member : *peer.members) {
+            if (member.id != target)
                 continue;
             auto sink = member.sink.lock();
             if (!sink)
                 break;
-            std::string text;
-            text.reserve(64);
-            text.append(R"({"type":"data","sender":")").append(peer.id).append(R"(","payload":)");
-            text.append(dump_json(*payload)).push_back('}');
+            // The payload goes on as the sender wrote it, framed around its own bytes.
+            const std::string_view pieces[] = {R"({"type":"data","sender":")", peer.id,
+                                               R"(","payload":)", payload, "}"};
             _counters.forwarded.add(1);
-            _send(*sink, make_frame(std::move(text)));
+            _send(*sink, pieces);
             return;
         }
     }
@@ -259,7 +308,7 @@ void RelayHub::_forward(Peer& peer, const Json& message) {
 }
 
 void RelayHub::_join(Peer& peer, const Json& message) {
-    auto req = read_join(message, _config.max_key_chars);
+    auto req = read_join(message, _config);
     if (!req)
         return _error(peer, INVALID_JOIN, "bad_request");
     _leave(peer);
@@ -287,7 +336,7 @@ void RelayHub::_join(Peer& peer, const Json& message) {
                     req->metadata["locked"] = true;
                 }
                 room->metadata_text = dump_json(req->metadata);
-                room->members.store(
+                room->set_members(
                     std::make_shared<const MemberTable>(MemberTable{Member{peer.id, peer.sink}}));
                 _registry->rooms[scope][req->key] = room;
                 ++_registry->room_count;
@@ -299,11 +348,11 @@ void RelayHub::_join(Peer& peer, const Json& message) {
                     return _error(peer, "Room is full.", "room_full");
                 auto grown = std::make_shared<MemberTable>(*members);
                 grown->push_back(Member{peer.id, peer.sink});
-                room->members.store(std::move(grown), std::memory_order_release);
+                room->set_members(std::move(grown));
                 peer.room = room;
                 // The host hears of the member before the member can send it anything.
                 if (auto host = members->front().sink.lock())
-                    _send(*host, make_frame(peer_event("peer-joined", peer.id)));
+                    _send(*host, peer_event("peer-joined", peer.id));
             }
         }
         if (peer.room) {
@@ -315,14 +364,14 @@ void RelayHub::_join(Peer& peer, const Json& message) {
                 .append(R"(,"metadata":)")
                 .append(peer.room->metadata_text)
                 .push_back('}');
-            return _send(*peer.self, make_frame(std::move(text)));
+            return _send(*peer.self, text);
         }
         if (!room) {
             new_password = PasswordHash::of(*req->password);
             continue;
         }
         if (!req->password || !room->password->matches(*req->password))
-            return _error(peer, "Wrong password.", "wrong_password");
+            return _wrong_password(peer);
         checked = room;
     }
     _error(peer, "Server is full.", "server_full");
@@ -342,6 +391,7 @@ void RelayHub::_leave_key(Peer& peer, const Json& message) {
 void RelayHub::_leave(Peer& peer) {
     const auto room = std::move(peer.room);
     peer.room.reset();
+    peer.members.reset();
     if (!room)
         return;
     std::shared_ptr<const MemberTable> notify;
@@ -359,21 +409,22 @@ void RelayHub::_leave(Peer& peer) {
         host_left = room->host_id == peer.id;
         if (host_left || rest->empty()) {
             room->ended.store(true, std::memory_order_release);
-            room->members.store(std::make_shared<const MemberTable>());
+            room->set_members(std::make_shared<const MemberTable>());
             _registry->erase(*room);
             _counters.rooms.store(_registry->room_count);
         } else {
-            room->members.store(rest, std::memory_order_release);
+            room->set_members(rest);
         }
         notify = std::move(rest);
     }
     if (notify->empty())
         return;
-    const Frame frame = host_left ? make_frame(std::string(R"({"type":"host-disconnected"})"))
-                                  : make_frame(peer_event("peer-left", peer.id));
+    const auto left = peer_event("peer-left", peer.id);
+    const std::string_view host_gone = R"({"type":"host-disconnected"})";
+    const MessagePieces pieces = host_left ? MessagePieces(&host_gone, 1) : MessagePieces(left);
     for (const Member& m : *notify)
         if (auto sink = m.sink.lock())
-            _send(*sink, frame);
+            _send(*sink, pieces);
 }
 
 void RelayHub::_list(Peer& peer, const Json& message) {
@@ -389,20 +440,28 @@ void RelayHub::_list(Peer& peer, const Json& message) {
         std::lock_guard lock(_registry->mutex);
         auto scope = _registry->rooms.find(Registry::Scope{std::string(*project), *instance});
         if (scope != _registry->rooms.end()) {
-            bool first = true;
+            // Bounded in entries and bytes, so the answer always fits a client's message
+            // limit; the rooms beyond are left out.
+            const size_t byte_budget = _config.max_list_bytes - std::string_view("]}").size();
+            int listed = 0;
+            std::string entry;
             for (const auto& [key, room] : scope->second) {
-                if (!first)
-                    text.push_back(',');
-                first = false;
-                text.append(R"({"key":)").append(dump_json(Json(key)));
-                text.append(R"(,"peerCount":)")
+                if (listed == _config.max_listed_rooms)
+                    break;
+                entry.assign(listed > 0 ? "," : "");
+                entry.append(R"({"key":)").append(dump_json(Json(key)));
+                entry.append(R"(,"peerCount":)")
                     .append(std::to_string(room->members.load()->size()));
-                text.append(R"(,"metadata":)").append(room->metadata_text).push_back('}');
+                entry.append(R"(,"metadata":)").append(room->metadata_text).push_back('}');
+                if (text.size() + entry.size() > byte_budget)
+                    break;
+                text.append(entry);
+                ++listed;
             }
         }
     }
     text.append("]}");
-    _send(*peer.self, make_frame(std::move(text)));
+    _send(*peer.self, text);
 }
 
 void RelayHub::_malformed(Peer& peer) {
@@ -413,14 +472,28 @@ void RelayHub::_malformed(Peer& peer) {
     _error(peer, MALFORMED, "bad_request");
 }
 
-void RelayHub::_error(Peer& peer, std::string_view message, std::string_view code) {
-    Json error = {{"type", "error"}, {"message", message}, {"code", code}};
-    _send(*peer.self, make_frame(error));
+// Past the free answers, a wrong password is answered only after a growing delay, so that
+// guessing a room's password online is slow.
+void RelayHub::_wrong_password(Peer& peer) {
+    ++peer.wrong_passwords;
+    const int64_t delay = wrong_password_delay_ms(peer.wrong_passwords);
+    if (delay == 0)
+        return _error(peer, "Wrong password.", "wrong_password");
+    peer.held_answer = error_text("Wrong password.", "wrong_password");
+    peer.held_until_ms = _clock.monotonic_ms() + delay;
 }
 
-void RelayHub::_send(PeerSink& sink, Frame frame) {
-    _counters.bytes_out.add(static_cast<int64_t>(frame->size()));
-    sink.send(std::move(frame));
+void RelayHub::_error(Peer& peer, std::string_view message, std::string_view code) {
+    _send(*peer.self, error_text(message, code));
+}
+
+void RelayHub::_send(PeerSink& sink, MessagePieces pieces) {
+    _counters.bytes_out.add(static_cast<int64_t>(pieces_size(pieces)));
+    sink.send(pieces);
+}
+
+void RelayHub::_send(PeerSink& sink, std::string_view text) {
+    _send(sink, MessagePieces(&text, 1));
 }
 
 std::string RelayHub::metrics_text() const {

@@ -63,6 +63,7 @@ class SdlApp final : public App {
     const Clock& clock() const override { return _clock; }
     TextureLoader& textures() override { return *_canvas; }
     AudioDevice& audio() override { return *_audio; }
+    void set_main_view_multisample(bool on) override { _canvas->set_multisample(on); }
 
   private:
     SdlApp(const Clock& clock, SDL_Window* window, SDL_Renderer* renderer);

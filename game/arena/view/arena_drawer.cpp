@@ -6,8 +6,8 @@
 #include "game/arena/match/field_geometry.h"
 #include "game/arena/match/match_constants.h"
 #include "game/arena/match/players_table.h"
+#include "game/arena/match/render_positions.h"
 #include "game/arena/match/team_catalogue.h"
-#include "game/arena/view/render_positions.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 #include "game/arena/view/arena_view.h"
 
-#include "engine/platform/sdl_app.h"
+#include "engine/core/platform.h"
 #include "engine/render/canvas.h"
 #include "game/arena/match/match.h"
-#include "game/arena/view/render_positions.h"
+#include "game/arena/match/render_positions.h"
 
 namespace kw {
 
@@ -22,8 +22,7 @@ void ArenaView::apply_preferences(const ArenaPreferences& prefs) {
 }
 
 void ArenaView::set_main_view_multisample(Platform& platform, bool on) {
-    if (auto* app = dynamic_cast<SdlApp*>(&platform))
-        app->canvas().set_multisample(on);
+    platform.set_main_view_multisample(on);
 }
 
 void ArenaView::set_sound(std::unique_ptr<ArenaSound> sound) {

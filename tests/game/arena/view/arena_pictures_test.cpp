@@ -6,8 +6,8 @@
 #include "engine/core/scene_tree.h"
 #include "engine/platform/sdl_app.h"
 #include "game/arena/match/match.h"
+#include "game/arena/match/render_positions.h"
 #include "game/arena/view/arena_view.h"
-#include "game/arena/view/render_positions.h"
 #include "tests/game/arena/view/view_test_support.h"
 
 #include <SDL.h>

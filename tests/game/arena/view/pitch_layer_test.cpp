@@ -3,7 +3,7 @@
 #include "engine/render/recording_canvas.h"
 #include "game/arena/match/match.h"
 #include "game/arena/view/arena_view.h"
-#include "game/arena/view/render_positions.h"
+#include "game/arena/match/render_positions.h"
 
 #include <gtest/gtest.h>
 
