@@ -9,6 +9,7 @@ PACKAGES=(
     libboost-dev libssl-dev libcurl4-openssl-dev ca-certificates openssl
     nlohmann-json3-dev libtomlplusplus-dev libcli11-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    libhiredis-dev redis-server
     clang xvfb xauth sox
 )
 

@@ -21,6 +21,7 @@
 #include "engine/net/http_get.h"
 #include "engine/net/web_socket_client.h"
 #include "game/global/location_lookup.h"
+#include "game/global/relay_redirect.h"
 #include "game/global/relay_endpoint.h"
 #include "game/global/settings_store.h"
 
@@ -91,6 +92,9 @@ class AppState {
     // Relay link and rooms.
     void connect_to_server();
     bool is_link_open() const;
+    // A link is on its way up, also while it moves to the relay node that hosts the room
+    // being joined; the lobby and the arena show "Connecting…" meanwhile.
+    bool is_connecting() const;
     void send(const Json& message);
     void send_to(std::string_view target_id, const Json& payload);
     static std::string generate_room_id();
@@ -117,6 +121,7 @@ class AppState {
 
   private:
     void _send_now(const Json& message);
+    void _follow_redirect(const std::string& url);
     void _process_message(const Json& message);
     void _update_metadata(const Json& metadata);
     void _make_location_request();
@@ -130,6 +135,8 @@ class AppState {
     bool _connected = false;
     bool _joined_room = false;
     bool _join_unanswered = false; // the last join has had no "room-created"/"room-joined" yet
+    RelayRedirect _redirect;
+    std::string _link_url; // where the current link goes: SERVER_URL, or where a join moved it
     std::unique_ptr<HttpGet> _location_request;
     Connection _location_done;
     bool _location_fetching = false;
