@@ -67,8 +67,8 @@ struct RelayServer::Impl {
     std::atomic<bool> shut_down{false};
     uint16_t port = 0;
 
-    explicit Impl(const RelayConfig& c)
-        : config(c), hub(config, SystemClock::instance()),
+    Impl(const RelayConfig& c, RoomDirectory* directory)
+        : config(c), hub(config, SystemClock::instance(), directory),
           ioc(c.threads > 0 ? c.threads : static_cast<int>(thread_count(c))), acceptor(ioc),
           accept_pause(ioc) {}
 
@@ -108,7 +108,7 @@ http::response<http::string_body> http_answer(const http::request<http::empty_bo
     if (req.method() == http::verb::get && path == "/healthz") {
         res.result(http::status::ok);
         res.set(http::field::content_type, "text/plain");
-        res.body() = "ok";
+        res.body() = hub.health_text();
     } else if (req.method() == http::verb::get && path == "/metrics") {
         res.result(http::status::ok);
         res.set(http::field::content_type, "text/plain; version=0.0.4");
@@ -469,7 +469,8 @@ void RelayServer::Impl::shutdown() {
     shut_down = true;
 }
 
-RelayServer::RelayServer(const RelayConfig& config) : _impl(std::make_unique<Impl>(config)) {}
+RelayServer::RelayServer(const RelayConfig& config, RoomDirectory* directory)
+    : _impl(std::make_unique<Impl>(config, directory)) {}
 
 RelayServer::~RelayServer() {
     stop();

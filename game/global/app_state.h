@@ -21,8 +21,8 @@
 #include "engine/net/http_get.h"
 #include "engine/net/web_socket_client.h"
 #include "game/global/location_lookup.h"
-#include "game/global/relay_redirect.h"
 #include "game/global/relay_endpoint.h"
+#include "game/global/relay_redirect.h"
 #include "game/global/settings_store.h"
 
 #include <deque>

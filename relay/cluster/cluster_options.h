@@ -17,9 +17,9 @@ struct ClusterOptions {
     // ws:// or wss:// URL that clients are sent to for this node's rooms. It also names the
     // node in the directory, so every node needs its own.
     std::string public_url;
-    int room_ttl_ms = 6000;     // a room not renewed this long leaves the directory
-    int heartbeat_ms = 2000;    // every room is renewed this often
-    int count_flush_ms = 250;   // peer counts changed since the last write go out this often
+    int room_ttl_ms = 6000;      // a room not renewed this long leaves the directory
+    int heartbeat_ms = 2000;     // every room is renewed this often
+    int count_flush_ms = 250;    // peer counts changed since the last write go out this often
     int redis_timeout_ms = 1000; // connect, and the longest wait for an answer
     int retry_ms = 500;          // pause before reconnecting to Redis
 };

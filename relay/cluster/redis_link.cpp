@@ -272,7 +272,8 @@ void RedisLink::_watch() {
             return;
         const auto now = Clock::now();
         const bool connect_late = _ac && !_connected && now - _connect_started > _options.timeout;
-        const bool answer_late = _connected && !_sent.empty() && now - _sent.front() > _options.timeout;
+        const bool answer_late =
+            _connected && !_sent.empty() && now - _sent.front() > _options.timeout;
         if (connect_late || answer_late) {
             _drop();
             _lost(connect_late ? "connect timed out" : "no answer in time");

@@ -98,8 +98,8 @@ struct RedisRoomDirectory::Impl {
     }
 
     void on_up() {
-        for (const RedisScript* s : {&upsert_script(), &release_script(), &list_script(),
-                                     &count_script()})
+        for (const RedisScript* s :
+             {&upsert_script(), &release_script(), &list_script(), &count_script()})
             link.command({"SCRIPT", "LOAD", s->text}, [](const RedisReply* reply) {
                 if (reply && reply->kind == RedisReply::Kind::Error)
                     log::error("[Relay] Redis refused a directory script: " + reply->text);
@@ -121,9 +121,8 @@ struct RedisRoomDirectory::Impl {
         if (link.is_up()) {
             const int64_t now = steady_ms();
             for (const auto& [name, entry] : ledger.take_due(now))
-                upsert(name, entry, [this, name = name](const RedisReply* reply) {
-                    on_renewed(name, reply);
-                });
+                upsert(name, entry,
+                       [this, name = name](const RedisReply* reply) { on_renewed(name, reply); });
             if (ledger.renewed_at(now))
                 evalsha(count_script(), {ALL_ROOMS_NAME}, {}, [this](const RedisReply* reply) {
                     if (reply && reply->kind == RedisReply::Kind::Integer)
@@ -289,12 +288,12 @@ void RedisRoomDirectory::release(const RoomAddress& room) {
     net::post(_impl->ioc, [impl = _impl.get(), room] { impl->release(room); });
 }
 
-void RedisRoomDirectory::list(const std::string& project, const std::string& instance,
-                              size_t limit, ListDone done) {
-    net::post(_impl->ioc, [impl = _impl.get(), project, instance, limit,
-                           done = std::move(done)]() mutable {
-        impl->list(project, instance, limit, std::move(done));
-    });
+void RedisRoomDirectory::list(const std::string& project, const std::string& instance, size_t limit,
+                              ListDone done) {
+    net::post(_impl->ioc,
+              [impl = _impl.get(), project, instance, limit, done = std::move(done)]() mutable {
+                  impl->list(project, instance, limit, std::move(done));
+              });
 }
 
 std::string RedisRoomDirectory::metrics_text() const {
@@ -305,8 +304,7 @@ std::string RedisRoomDirectory::metrics_text() const {
                   "Rooms of this node registered in the directory.", _impl->registered.load());
     if (const int64_t rooms = _impl->cluster_rooms.load(); rooms >= 0)
         append_metric(out, "kickwire_relay_cluster_rooms", "gauge",
-                      "Rooms in the directory across every node, as of the last heartbeat.",
-                      rooms);
+                      "Rooms in the directory across every node, as of the last heartbeat.", rooms);
     return out;
 }
 

@@ -9,8 +9,8 @@ namespace kw::relay {
 namespace {
 
 // The Redis clock in milliseconds, for the expiry scores.
-#define KW_REDIS_NOW_MS                                                                        \
-    "local t = redis.call('TIME')\n"                                                          \
+#define KW_REDIS_NOW_MS                                                                            \
+    "local t = redis.call('TIME')\n"                                                               \
     "local now = tonumber(t[1]) * 1000 + math.floor(tonumber(t[2]) / 1000)\n"
 
 // Claims, renews or re-registers a room: refused (with the holder's URL) when another node
@@ -20,9 +20,9 @@ constexpr const char* UPSERT = "local owner = redis.call('HGET', KEYS[1], 'url')
                                "redis.call('HSET', KEYS[1], 'url', ARGV[1], 'key', ARGV[2],\n"
                                "           'metadata', ARGV[3], 'peers', ARGV[4])\n"
                                "redis.call('PEXPIRE', KEYS[1], ARGV[5])\n" KW_REDIS_NOW_MS
-                               "local until = string.format('%d', now + tonumber(ARGV[5]))\n"
-                               "redis.call('ZADD', KEYS[2], until, KEYS[1])\n"
-                               "redis.call('ZADD', KEYS[3], until, KEYS[1])\n"
+                               "local expires = string.format('%d', now + tonumber(ARGV[5]))\n"
+                               "redis.call('ZADD', KEYS[2], expires, KEYS[1])\n"
+                               "redis.call('ZADD', KEYS[3], expires, KEYS[1])\n"
                                "return 1\n";
 
 // Removes a room, but only one this node holds.
@@ -51,9 +51,9 @@ constexpr const char* LIST = KW_REDIS_NOW_MS
     "return out\n";
 
 // Live rooms across the cluster.
-constexpr const char* COUNT = KW_REDIS_NOW_MS
-    "redis.call('ZREMRANGEBYSCORE', KEYS[1], '-inf', now)\n"
-    "return redis.call('ZCARD', KEYS[1])\n";
+constexpr const char* COUNT =
+    KW_REDIS_NOW_MS "redis.call('ZREMRANGEBYSCORE', KEYS[1], '-inf', now)\n"
+                    "return redis.call('ZCARD', KEYS[1])\n";
 
 #undef KW_REDIS_NOW_MS
 

@@ -122,7 +122,14 @@ TEST(RelayProcessTest, WssWithACertificateKeepsPasswordsOutOfTheLog) {
 
 TEST(RelayProcessTest, RefusesUnusableSettings) {
     for (std::vector<std::string> args :
-         {std::vector<std::string>{"--listen", "nonsense"}, {"--tls-cert", "/nonexistent.pem"}}) {
+         {std::vector<std::string>{"--listen", "nonsense"},
+          {"--tls-cert", "/nonexistent.pem"},
+          {"--public-url", "ws://node-a:1"}, // only with --cluster-redis
+          {"--cluster-redis", "localhost:6379"},
+          {"--cluster-redis", "redis://127.0.0.1:6379", "--public-url", "http://node-a/"},
+          {"--cluster-redis", "redis://127.0.0.1:6379", "--listen", "0.0.0.0:0"},
+          {"--cluster-redis", "redis://127.0.0.1:6379", "--cluster-ttl-ms", "1000",
+           "--cluster-heartbeat-ms", "600"}}) {
         std::string cmd = std::string(KW_RELAY_BIN);
         for (auto& a : args)
             cmd += " " + a;
