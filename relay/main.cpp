@@ -6,9 +6,11 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -51,13 +53,17 @@ int main(int argc, char** argv) {
     CLI::App app{"kickwire-relay: keeps rooms and forwards messages between their members over "
                  "WebSocket (ws://, or wss:// with --tls-cert and --tls-key)."};
     std::string listen = config.host + ":" + std::to_string(config.port);
+    app.set_version_flag("--version", std::string("kickwire-relay ") + KW_VERSION);
     app.add_option("--listen", listen,
-                   "Address and port to listen on, ADDR:PORT (0.0.0.0:PORT "
-                   "for every interface; port 0 picks a free one)")
+                   "Where to listen, HOST:PORT: an IPv4 or [IPv6] address or a host name "
+                   "(localhost:PORT; a name listens on its first IPv4 address); 0.0.0.0:PORT "
+                   "for every interface; port 0 picks a free one")
         ->capture_default_str();
-    app.add_option("--threads", config.threads, "Threads running the relay (0: one per core)")
+    config.threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u,
+                                                 static_cast<unsigned>(kw::relay::MAX_THREADS)));
+    app.add_option("--threads", config.threads, "Threads running the relay (default: one per core)")
         ->capture_default_str()
-        ->check(CLI::NonNegativeNumber);
+        ->check(CLI::Range(1, kw::relay::MAX_THREADS));
     app.add_option("--tls-cert", config.tls_cert, "PEM certificate chain; with --tls-key: wss")
         ->check(CLI::ExistingFile);
     app.add_option("--tls-key", config.tls_key, "PEM private key for --tls-cert")
@@ -99,6 +105,19 @@ int main(int argc, char** argv) {
                    "Peers in one room, host included; one more gets room_full")
         ->capture_default_str()
         ->check(CLI::PositiveNumber);
+    app.add_option("--max-metadata-bytes", config.max_metadata_bytes,
+                   "Largest room metadata in a join, serialised; more is an invalid join")
+        ->capture_default_str()
+        ->check(CLI::Range(size_t{2}, size_t{16} << 20));
+    app.add_option("--max-listed-rooms", config.max_listed_rooms,
+                   "Rooms in one rooms-list answer; the rest are left out")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
+    app.add_option("--max-list-bytes", config.max_list_bytes,
+                   "Bytes of one rooms-list answer, at most (the game takes messages up to "
+                   "1 MiB); the rooms beyond are left out")
+        ->capture_default_str()
+        ->check(CLI::Range(size_t{64}, size_t{1} << 30));
     app.add_option("--ping-interval-ms", config.ping_interval_ms,
                    "Interval of WebSocket pings sent to every connection")
         ->capture_default_str()
@@ -174,11 +193,13 @@ int main(int argc, char** argv) {
     if (directory)
         directory->start(cluster.public_url.empty() ? listen_url(config, server.port())
                                                     : cluster.public_url);
-    server.run_until_signal();
+    const bool ran = server.run_until_signal();
     // The directory answers into the hub, so it stops (taking this node's rooms out of
     // the directory) before the server goes.
     if (directory)
         directory->stop();
+    if (!ran)
+        return 1;
     kw::log::info("[Relay] Stopped");
     return 0;
 }

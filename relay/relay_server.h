@@ -29,10 +29,11 @@ class RelayServer {
     uint16_t port() const;
 
     // Runs the relay on the configured number of threads, the caller's among them, until
-    // stop() or SIGINT/SIGTERM.
-    void run_until_signal();
-    // Runs the relay on background threads and returns at once.
-    void start();
+    // stop() or SIGINT/SIGTERM. False, at once, when the threads cannot be started.
+    bool run_until_signal();
+    // Runs the relay on background threads and returns at once; false when the threads
+    // cannot be started.
+    bool start();
     // Closes every connection and the listener, then stops and joins the threads.
     // Idempotent; call it from outside the relay's threads.
     void stop();

@@ -11,7 +11,11 @@ namespace {
 struct RecordingSink final : PeerSink {
     std::vector<std::string> frames;
     int close_code = 0;
-    void send(Frame frame) override { frames.push_back(*frame); }
+    void send(MessagePieces pieces) override {
+        std::string& text = frames.emplace_back();
+        for (std::string_view piece : pieces)
+            text.append(piece);
+    }
     void close(uint16_t code, std::string_view) override { close_code = code; }
 };
 
