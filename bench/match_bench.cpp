@@ -12,22 +12,22 @@ namespace {
 // Players spread over both halves, every one steering, the ball rolling through them.
 kw::Match make_match(int players) {
     kw::Match match(kw::LocalIdentity{"p0", true, "Host", ""});
-    match._field_mode = "large";
-    match._setup_field();
+    match.settings.field_mode = "large";
+    match.setup_field();
     for (int i = 0; i < players; ++i) {
         const std::string id = "p" + std::to_string(i);
-        match._add_player(id);
-        match._host_apply_team_assign(id, i % 2 ? kw::AWAY_TEAM_ID : kw::HOME_TEAM_ID);
+        match.add_player(id);
+        match.host_apply_team_assign(id, i % 2 ? kw::AWAY_TEAM_ID : kw::HOME_TEAM_ID);
     }
-    match._realign_field();
+    match.realign_field();
     for (int i = 0; i < players; ++i) {
         kw::PlayerRecord& p = match.players[static_cast<size_t>(i)].record;
         p.input = kw::Vec2::from_angle(i * 2.399963); // golden angle: no two alike
         p.kick_pressed = i % 3 == 0;
     }
-    match.ball_pos = match.field.center();
-    match.ball_vel = {260.0, 90.0};
-    match.match_stopped = false;
+    match.ball.pos = match.field.center();
+    match.ball.vel = {260.0, 90.0};
+    match.flow.stopped = false;
     return match;
 }
 
@@ -36,8 +36,8 @@ void BM_SimulateTick(benchmark::State& state) {
     kw::Match match = start;
     int ticks = 0;
     for (auto _ : state) {
-        match._simulate(kw::TICK_DT);
-        benchmark::DoNotOptimize(match.ball_pos);
+        match.simulate(kw::TICK_DT);
+        benchmark::DoNotOptimize(match.ball.pos);
         // Start over now and then so the players never pile up in a corner.
         if (++ticks == 600) {
             state.PauseTiming();

@@ -44,11 +44,11 @@ Match twelve_player_match() {
         m.players.insert(id, r);
         m.player_team[id] = r.team;
     }
-    m.ball_pos = {431.987654, 201.123456};
-    m.ball_vel = {-187.654321, 95.432109};
-    m._sim_tick = 123456;
-    m.match_stopped = false;
-    m.match_time = 87.316666666;
+    m.ball.pos = {431.987654, 201.123456};
+    m.ball.vel = {-187.654321, 95.432109};
+    m.sim_tick = 123456;
+    m.flow.stopped = false;
+    m.flow.time = 87.316666666;
     m.score = {2, 1};
     return m;
 }

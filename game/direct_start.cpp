@@ -2,6 +2,7 @@
 
 #include "engine/core/platform.h"
 #include "engine/core/scene_tree.h"
+#include "game/failure_notice.h"
 #include "game/global/app_state.h"
 #include "game/launch_options.h"
 
@@ -16,12 +17,16 @@ namespace {
 constexpr int FINISH_POLLS = 20;
 constexpr auto FINISH_POLL_GAP = std::chrono::milliseconds(5);
 
-void quit(Node& node, int code) {
-    if (SceneTree* tree = node.tree())
-        tree->platform().request_quit(code);
-}
-
 } // namespace
+
+void end_run_with_failure(SceneTree& tree, const std::string& reason, FailureDisplay display,
+                          std::ostream& err) {
+    err << reason << std::endl;
+    if (display == FailureDisplay::ErrorStreamAndScreen)
+        tree.change_scene(std::make_unique<FailureNotice>(reason, EXIT_FAILED));
+    else
+        tree.platform().request_quit(EXIT_FAILED);
+}
 
 std::optional<DirectStartRequest> DirectStartRequest::from(const LaunchOptions& options) {
     DirectStartRequest r;
@@ -37,35 +42,31 @@ std::optional<DirectStartRequest> DirectStartRequest::from(const LaunchOptions& 
     return r;
 }
 
-ArenaOptions direct_arena_options(const LaunchOptions& options, Platform& platform,
-                                  std::ostream& err) {
+ArenaOptions direct_arena_options(const LaunchOptions& options) {
     ArenaOptions a;
     a.commands = options.commands;
     a.auto_start = options.auto_start;
     a.bot = options.bot;
     a.state_dump = ArenaStateDump::from_environment();
-    a.return_to_lobby = [&platform, &err](const std::string& reason) {
-        if (reason.empty()) {
-            platform.request_quit(0);
-            return;
-        }
-        err << reason << std::endl;
-        platform.request_quit(1);
-    };
     return a;
 }
 
 DirectStartScene::DirectStartScene(AppState& app, DirectStartRequest request,
-                                   ArenaOptions arena_options, std::ostream& out, std::ostream& err)
-    : Node("DirectStart"), _app(app), _request(std::move(request)),
-      _arena_options(std::move(arena_options)), _out(out), _err(err) {}
+                                   FailureDisplay display, std::ostream& out, std::ostream& err)
+    : Node("DirectStart"), _app(app), _request(std::move(request)), _display(display), _out(out),
+      _err(err) {}
 
 DirectStartScene::~DirectStartScene() = default;
 
 void DirectStartScene::ready() {
     _connections += _app.message_received.connect([this](const Json& m) { _on_message(m); });
     _connections += _app.disconnected.connect([this] { _fail(CONNECTION_LOST_REASON); });
+    _connections += _app.connect_failed.connect(
+        [this](const std::string& reason) { _on_connect_failed(reason); });
     _app.connect_to_server();
+    // A link that could not even start will never answer.
+    if (const std::string why = _app.link_failure(); !why.empty())
+        _fail(why);
     if (_request.host) {
         // As the lobby creates a room; the location is whatever is known by now.
         const Json metadata{{"password", ""}, {"host_lat", _app.my_lat}, {"host_lon", _app.my_lon}};
@@ -106,15 +107,21 @@ void DirectStartScene::_on_message(const Json& message) {
     }
     _done = true;
     _out << type << ' ' << key << std::endl;
-    tree()->change_scene(std::make_unique<Arena>(_app, std::move(_arena_options)));
+    room_entered.emit();
+}
+
+void DirectStartScene::_on_connect_failed(const std::string& reason) {
+    _fail(reason);
 }
 
 void DirectStartScene::_fail(const std::string& reason) {
     if (_done)
         return;
     _done = true;
-    _err << reason << std::endl;
-    quit(*this, 1);
+    if (SceneTree* t = tree())
+        end_run_with_failure(*t, reason, _display, _err);
+    else
+        _err << reason << std::endl;
 }
 
 void finish_direct_start(AppState& app) {

@@ -5,10 +5,11 @@
 // "room-created KEY" or "room-joined KEY" goes to standard output (flushed), for scripts and
 // tests that start dedicated hosts and bots.
 //
-// Leaving the arena ends the program, since there is no lobby to return to here: exit status
-// 0 after a clean leave (the player left, or --frames/--seconds ran out), non-zero with the
-// reason on standard error when the link was lost, the host vanished, or the relay refused
-// the room.
+// The relay refusing the room, or not answering, ends the program with status 1 and the
+// reason on standard error, the moment it is known (a link that fails before it opens says
+// why at once); a windowed run shows the reason on screen too (FailureNotice) before it
+// ends. The arena that follows a confirmation, and what follows the arena, are the scene
+// router's.
 
 #include "engine/core/node.h"
 #include "engine/core/signal.h"
@@ -21,8 +22,16 @@
 namespace kw {
 
 class AppState;
-class Platform;
+class SceneTree;
 struct LaunchOptions;
+
+// Where a failure of a direct start is told: always on standard error, and in a window
+// also on the screen.
+enum class FailureDisplay { ErrorStream, ErrorStreamAndScreen };
+
+// Ends the run with EXIT_FAILED after telling `reason` as `display` asks.
+void end_run_with_failure(SceneTree& tree, const std::string& reason, FailureDisplay display,
+                          std::ostream& err);
 
 inline constexpr double DIRECT_START_TIMEOUT = 10.0; // seconds to wait for the relay's answer
 
@@ -37,16 +46,14 @@ struct DirectStartRequest {
     static std::optional<DirectStartRequest> from(const LaunchOptions& options);
 };
 
-// The arena options of a direct start: commands, auto-start, bot, the state dump, and
-// leaving that ends the program with the status above.
-ArenaOptions direct_arena_options(const LaunchOptions& options, Platform& platform,
-                                  std::ostream& err);
+// The arena options of a direct start: commands, auto-start, bot and the state dump.
+ArenaOptions direct_arena_options(const LaunchOptions& options);
 
-// The first scene of a direct start: asks the relay for the room and opens the arena on its
-// answer.
+// The first scene of a direct start: asks the relay for the room and tells `room_entered`
+// on its confirmation.
 class DirectStartScene final : public Node {
   public:
-    DirectStartScene(AppState& app, DirectStartRequest request, ArenaOptions arena_options,
+    DirectStartScene(AppState& app, DirectStartRequest request, FailureDisplay display,
                      std::ostream& out, std::ostream& err);
     ~DirectStartScene() override;
 
@@ -54,14 +61,20 @@ class DirectStartScene final : public Node {
     void update(double dt) override;
     void exit_tree() override;
 
+    // The relay confirmed the room, and the line for scripts has been written.
+    Signal<> room_entered;
+
     void _on_message(const Json& message);
+    // The link failed before it opened: no answer is coming.
+    void _on_connect_failed(const std::string& reason);
+    bool is_done() const { return _done; }
 
   private:
     void _fail(const std::string& reason);
 
     AppState& _app;
     DirectStartRequest _request;
-    ArenaOptions _arena_options;
+    FailureDisplay _display;
     std::ostream& _out;
     std::ostream& _err;
     ConnectionBag _connections;

@@ -1,6 +1,7 @@
 #pragma once
 
-// What the command line asks of this run of the game.
+// What the command line asks of this run of the game. Every value is checked here, so a
+// wrong line ends the program at once with the reason and EXIT_USAGE.
 
 #include <optional>
 #include <string>
@@ -19,6 +20,7 @@ struct LaunchOptions {
     std::string geo_url;         // --geo-url; unset: KICKWIRE_GEO_URL, then the default service
     bool geo_url_given = false;  // an explicit empty --geo-url turns the lookup off
     std::string profile;         // --profile: settings-NAME.cfg instead of settings.cfg
+    std::string data_dir;        // --data-dir; empty: KICKWIRE_DATA_DIR, then the usual places
 
     std::optional<std::string> name;  // this run's player name instead of the saved one
     std::optional<std::string> label; // this run's label instead of the saved one
@@ -30,6 +32,10 @@ struct LaunchOptions {
     int auto_start = 0;                   // --auto-start N (0: off)
     bool bot = false;                     // the local player is steered by the AI
 };
+
+// Exit statuses of the program.
+inline constexpr int EXIT_FAILED = 1; // the run failed (relay, link, window, data)
+inline constexpr int EXIT_USAGE = 2;  // the command line (or KICKWIRE_RELAY_URL) is wrong
 
 struct ParsedLaunch {
     LaunchOptions options;

@@ -1,23 +1,30 @@
 // The game's entry: the command line, the choice of app (a window, or headless for hosts,
 // bots and tests), the app state and the first scene.
 
+#include "engine/core/data_dir.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_tree.h"
+#include "engine/platform/base_path.h"
 #include "engine/platform/headless_app.h"
 #include "engine/platform/sdl_app.h"
 #include "game/direct_start.h"
+#include "game/failure_notice.h"
 #include "game/global/app_state.h"
+#include "game/global/relay_endpoint.h"
 #include "game/launch_options.h"
 #include "game/placeholder_scene.h"
+#include "game/scene_router.h"
 #include "game/ui_gallery.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 
 namespace {
 
 constexpr const char* FALLBACK_PLAYER_NAME = "Player";
+constexpr const char* WINDOW_ICON = "assets/icon/kickwire-128.png";
 
 // SIGINT and SIGTERM end the run at the next frame like --frames does, so a dedicated host
 // or bot stopped by its operator still leaves its room cleanly.
@@ -25,6 +32,41 @@ volatile std::sig_atomic_t stop_requested = 0;
 
 extern "C" void on_stop_signal(int) {
     stop_requested = 1;
+}
+
+#ifndef KW_INSTALL_DATA_DIR
+#define KW_INSTALL_DATA_DIR ""
+#endif
+
+// The data directory from --data-dir, KICKWIRE_DATA_DIR, beside the program or in the
+// install; false (with the places looked at on stderr) when none holds the game's data.
+bool take_data_dir(const kw::LaunchOptions& o) {
+    kw::DataDirSearch search;
+    search.explicit_dir = o.data_dir;
+    if (const char* env = std::getenv("KICKWIRE_DATA_DIR"); search.explicit_dir.empty() && env)
+        search.explicit_dir = env;
+    search.executable_dir = kw::executable_dir();
+    search.install_dir = KW_INSTALL_DATA_DIR;
+    const kw::DataDirFound found = kw::find_data_dir(search);
+    if (!found.dir) {
+        kw::log::error(found.error);
+        return false;
+    }
+    kw::set_data_dir(*found.dir);
+    kw::log::info("Game data from " + found.dir->string());
+    return true;
+}
+
+// A relay URL from the environment is checked as strictly as one on the command line.
+bool relay_url_from_environment_is_usable(const kw::LaunchOptions& o) {
+    const char* env = std::getenv("KICKWIRE_RELAY_URL");
+    if (!o.relay_url.empty() || !env || env[0] == '\0')
+        return true;
+    const std::string problem = kw::relay_url_problem(env);
+    if (problem.empty())
+        return true;
+    std::cerr << "KICKWIRE_RELAY_URL: \"" << env << "\" is no relay URL: " << problem << "\n";
+    return false;
 }
 
 kw::RunOptions run_options(const kw::LaunchOptions& o) {
@@ -47,7 +89,7 @@ void take_player_identity(kw::AppState& state, const kw::LaunchOptions& o) {
         state.player_label = *o.label;
 }
 
-template <class App> int run_game(App& app, const kw::LaunchOptions& options) {
+int run_game(kw::App& app, const kw::LaunchOptions& options) {
     // The app state outlives every screen: the tree (and the scene in it) goes first.
     kw::AppState state(kw::AppStateConfig::from(options));
     take_player_identity(state, options);
@@ -69,9 +111,14 @@ template <class App> int run_game(App& app, const kw::LaunchOptions& options) {
     // Nobody to pick a name in a lobby: a dedicated host or bot without one gets a plain one.
     if (state.player_name.empty())
         state.player_name = FALLBACK_PLAYER_NAME;
-    auto first = std::make_unique<kw::DirectStartScene>(
-        state, *direct, kw::direct_arena_options(options, app, std::cerr), std::cout, std::cerr);
-    const int code = app.run(tree, std::move(first), run_options(options));
+    const kw::FailureDisplay display = options.headless ? kw::FailureDisplay::ErrorStream
+                                                        : kw::FailureDisplay::ErrorStreamAndScreen;
+    kw::SceneRouter router(tree, state, kw::SceneRouter::AfterArena::Quit, std::cerr, display);
+    auto first = router.direct_start(*direct, kw::direct_arena_options(options), std::cout);
+    int code = app.run(tree, std::move(first), run_options(options));
+    // A run that a limit or the closed window ended while it showed a failure failed all the same.
+    if (const auto* notice = dynamic_cast<const kw::FailureNotice*>(tree.current_scene()))
+        code = notice->exit_code();
     kw::finish_direct_start(state);
     return code;
 }
@@ -83,6 +130,10 @@ int main(int argc, char** argv) {
     if (parsed.exit_now)
         return parsed.exit_code;
     const kw::LaunchOptions& options = parsed.options;
+    if (!relay_url_from_environment_is_usable(options))
+        return kw::EXIT_USAGE;
+    if (!take_data_dir(options))
+        return kw::EXIT_FAILED;
 
     if (options.headless) {
         kw::HeadlessApp app;
@@ -91,7 +142,8 @@ int main(int argc, char** argv) {
     auto app = kw::SdlApp::create();
     if (!app) {
         kw::log::error("no window could be opened; --headless runs without one");
-        return 1;
+        return kw::EXIT_FAILED;
     }
+    app->set_window_icon(WINDOW_ICON);
     return run_game(*app, options);
 }

@@ -11,6 +11,7 @@ PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libhiredis-dev redis-server
     clang xvfb xauth sox
+    dpkg-dev file help2man
 )
 
 missing=()

@@ -1,5 +1,6 @@
 #include "engine/media/font.h"
 
+#include "engine/core/data_dir.h"
 #include "engine/core/log.h"
 
 #include <SDL.h>
@@ -38,20 +39,9 @@ bool font_file_opens(const std::string& path) {
     return true;
 }
 
-// The working directory's assets first, then those beside the executable or a few levels up
-// (a build tree inside the source tree).
+// The game's own fonts, in the data directory.
 std::vector<std::filesystem::path> asset_font_dirs() {
-    std::vector<std::filesystem::path> dirs{"assets/fonts"};
-    if (char* base = SDL_GetBasePath()) {
-        std::filesystem::path p(base);
-        SDL_free(base);
-        for (int up = 0; up < 5 && p.has_parent_path(); ++up, p = p.parent_path()) {
-            dirs.push_back(p / "assets" / "fonts");
-            if (p == p.parent_path())
-                break;
-        }
-    }
-    return dirs;
+    return {data_path("assets/fonts")};
 }
 
 std::string find_default_font_path() {
@@ -97,7 +87,8 @@ std::shared_ptr<Font> Font::default_font() {
     return font;
 }
 
-std::shared_ptr<Font> Font::load(const std::string& path) {
+std::shared_ptr<Font> Font::load(const std::string& name) {
+    const std::string path = data_path(name);
     if (font_file_opens(path))
         return std::make_shared<Font>(path, false);
     log::warning("font \"" + path + "\" failed to load; using the default font");

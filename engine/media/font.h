@@ -14,9 +14,11 @@ namespace kw {
 
 class Font {
   public:
-    // Falls back to the default font when the file does not load; never nullptr.
-    static std::shared_ptr<Font> load(const std::string& path);
-    // DejaVu Sans from the system when present, else the first font in assets/fonts.
+    // `name` is a path under the data directory, or absolute. Falls back to the default font
+    // when the file does not load; never nullptr.
+    static std::shared_ptr<Font> load(const std::string& name);
+    // DejaVu Sans from the system when present, else the first font in assets/fonts of the
+    // data directory.
     static std::shared_ptr<Font> default_font();
 
     ~Font();

@@ -1,5 +1,6 @@
 #include "engine/media/sound_player.h"
 
+#include "engine/core/data_dir.h"
 #include "engine/core/log.h"
 
 #include <SDL.h>
@@ -72,9 +73,10 @@ void SoundPlayer::set_stream(const std::string& wav_path) {
     }
     if (!_mixer)
         return;
-    _chunk = Mix_LoadWAV(wav_path.c_str());
+    const std::string path = data_path(wav_path);
+    _chunk = Mix_LoadWAV(path.c_str());
     if (!_chunk)
-        log::warning("sound \"" + wav_path + "\" failed to load: " + Mix_GetError());
+        log::warning("sound \"" + path + "\" failed to load: " + Mix_GetError());
 }
 
 void SoundPlayer::play() {

@@ -40,7 +40,8 @@ class SoundPlayer {
     SoundPlayer(const SoundPlayer&) = delete;
     SoundPlayer& operator=(const SoundPlayer&) = delete;
 
-    // Loads a WAV; a missing or broken file leaves the player silent.
+    // Loads a WAV, named under the data directory or absolute; a missing or broken file
+    // leaves the player silent.
     void set_stream(const std::string& wav_path);
     bool has_stream() const { return _chunk != nullptr; }
 

@@ -13,10 +13,11 @@
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 
+#include <openssl/err.h>
 #include <openssl/ssl.h>
+#include <openssl/x509_vfy.h>
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <deque>
 
@@ -79,13 +80,6 @@ void async_teardown(beast::role_type role, MaybeTlsStream& s, Handler&& handler)
     }
 }
 
-std::string lower(std::string_view s) {
-    std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
-
 bool is_ip_literal(const std::string& host) {
     error_code ec;
     asio::ip::make_address(host, ec);
@@ -96,61 +90,54 @@ std::string describe(const error_code& ec) {
     return ec.message() + " (" + ec.category().name() + ":" + std::to_string(ec.value()) + ")";
 }
 
-} // namespace
-
-std::optional<WebSocketUrl> parse_web_socket_url(std::string_view url) {
-    WebSocketUrl out;
-    const auto scheme_end = url.find("://");
-    if (scheme_end == std::string_view::npos)
-        return std::nullopt;
-    const std::string scheme = lower(url.substr(0, scheme_end));
-    if (scheme == "wss")
-        out.tls = true;
-    else if (scheme != "ws")
-        return std::nullopt;
-    std::string_view rest = url.substr(scheme_end + 3);
-    const auto path_start = rest.find_first_of("/?#");
-    std::string_view authority = rest.substr(0, path_start);
-    out.target = path_start == std::string_view::npos ? "/" : std::string(rest.substr(path_start));
-    if (out.target.front() != '/')
-        out.target.insert(out.target.begin(), '/');
-    if (const auto hash = out.target.find('#'); hash != std::string::npos)
-        out.target.resize(hash);
-    if (authority.find('@') != std::string_view::npos)
-        return std::nullopt;
-
-    std::string_view port;
-    if (!authority.empty() && authority.front() == '[') {
-        const auto close = authority.find(']');
-        if (close == std::string_view::npos)
-            return std::nullopt;
-        out.host = std::string(authority.substr(1, close - 1));
-        std::string_view after = authority.substr(close + 1);
-        if (!after.empty()) {
-            if (after.front() != ':')
-                return std::nullopt;
-            port = after.substr(1);
-        }
-    } else {
-        const auto colon = authority.rfind(':');
-        out.host = std::string(authority.substr(0, colon));
-        if (colon != std::string_view::npos)
-            port = authority.substr(colon + 1);
-    }
-    if (out.host.empty())
-        return std::nullopt;
-    if (port.empty()) {
-        out.port = out.tls ? "443" : "80";
-    } else {
-        if (port.size() > 5 ||
-            !std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; }))
-            return std::nullopt;
-        if (std::stoi(std::string(port)) > 65535 || std::stoi(std::string(port)) == 0)
-            return std::nullopt;
-        out.port = std::string(port);
-    }
-    return out;
+// What a failed TCP connect means to a person.
+std::string connect_cause(const error_code& ec) {
+    if (ec == asio::error::connection_refused)
+        return "connection refused";
+    if (ec == asio::error::timed_out)
+        return "connection timed out";
+    if (ec == asio::error::network_unreachable)
+        return "network unreachable";
+    if (ec == asio::error::host_unreachable)
+        return "host unreachable";
+    return ec.message();
 }
+
+// What a failed TLS handshake means to a person; the certificate check says the most.
+std::string tls_cause(const error_code& ec, SSL* ssl, const std::string& host) {
+    if (ec.category() == asio::error::get_ssl_category() &&
+        ERR_GET_REASON(static_cast<unsigned long>(ec.value())) == SSL_R_CERTIFICATE_VERIFY_FAILED) {
+        switch (SSL_get_verify_result(ssl)) {
+        case X509_V_ERR_CERT_HAS_EXPIRED:
+            return "TLS certificate expired";
+        case X509_V_ERR_CERT_NOT_YET_VALID:
+            return "TLS certificate not yet valid";
+        case X509_V_ERR_HOSTNAME_MISMATCH:
+        case X509_V_OK: // the chain was fine: the name check refused it
+            return "TLS certificate is not for " + host;
+        default:
+            return "TLS certificate not trusted";
+        }
+    }
+    if (ec == asio::error::eof || ec == ssl::error::stream_truncated)
+        return "the server closed the connection during the TLS handshake";
+    if (ec.category() == asio::error::get_ssl_category() &&
+        ERR_GET_REASON(static_cast<unsigned long>(ec.value())) == SSL_R_WRONG_VERSION_NUMBER)
+        return "TLS handshake failed: the server does not speak TLS (ws:// instead of wss://?)";
+    return "TLS handshake failed (" + ec.message() + ")";
+}
+
+// What a failed WebSocket upgrade means to a person.
+std::string upgrade_cause(const error_code& ec, unsigned http_status) {
+    if (ec == websocket::error::upgrade_declined && http_status != 0)
+        return "the server answered HTTP " + std::to_string(http_status) + ", not a relay";
+    if (ec == beast::http::error::end_of_stream || ec == asio::error::eof ||
+        ec == asio::error::connection_reset)
+        return "the server closed the connection during the WebSocket handshake";
+    return "WebSocket handshake failed (" + ec.message() + ")";
+}
+
+} // namespace
 
 struct WebSocketClient::Impl {
     explicit Impl(Options o)
@@ -167,6 +154,8 @@ struct WebSocketClient::Impl {
 
     State state = State::NotStarted;
     std::string error;
+    std::string cause; // error, for people
+    websocket::response_type upgrade_response;
     std::deque<std::string> outgoing;
     std::deque<std::string> incoming;
     bool writing = false;
@@ -174,20 +163,23 @@ struct WebSocketClient::Impl {
     beast::flat_buffer read_buffer;
 
     bool start(std::string_view text) {
-        auto parsed = parse_web_socket_url(text);
+        std::string problem;
+        auto parsed = parse_web_socket_url(text, &problem);
         if (!parsed)
-            return fail_start("invalid WebSocket URL: " + std::string(text));
+            return fail_start("invalid WebSocket URL: " + std::string(text), problem);
         url = std::move(*parsed);
         if (url.tls) {
             error_code ec;
             tls_context.set_default_verify_paths(ec);
             if (ec)
-                return fail_start("cannot load the system CA store: " + describe(ec));
+                return fail_start("cannot load the system CA store: " + describe(ec),
+                                  "cannot load the system's trusted certificates");
             if (!options.extra_ca_file.empty()) {
                 tls_context.load_verify_file(options.extra_ca_file, ec);
                 if (ec)
                     return fail_start("cannot load CA file " + options.extra_ca_file + ": " +
-                                      describe(ec));
+                                          describe(ec),
+                                      "cannot load the CA file " + options.extra_ca_file);
             }
             tls_context.set_verify_mode(ssl::verify_peer);
         }
@@ -200,7 +192,8 @@ struct WebSocketClient::Impl {
             // SNI carries names only, never address literals.
             if (!is_ip_literal(url.host) &&
                 !SSL_set_tlsext_host_name(tls.native_handle(), url.host.c_str()))
-                return fail_start("cannot set the TLS server name");
+                return fail_start("cannot set the TLS server name",
+                                  "cannot set the TLS server name");
         }
         ws->read_message_max(options.max_message_bytes);
         state = State::Connecting;
@@ -217,18 +210,22 @@ struct WebSocketClient::Impl {
         return true;
     }
 
-    bool fail_start(std::string why) {
+    bool fail_start(std::string why, std::string for_people) {
         error = std::move(why);
+        cause = std::move(for_people);
         state = State::Closed;
         return false;
     }
 
     // Ends the link; pending operations complete with errors that are ignored once Closed.
-    void fail(std::string why) {
+    // `for_people` is the cause in plain words; empty: the same as `why`.
+    void fail(std::string why, std::string for_people = {}) {
         if (state == State::Closed)
             return;
-        if (error.empty())
+        if (error.empty()) {
+            cause = for_people.empty() ? why : std::move(for_people);
             error = std::move(why);
+        }
         state = State::Closed;
         connect_timer.cancel();
         resolver.cancel();
@@ -240,7 +237,8 @@ struct WebSocketClient::Impl {
         if (state != State::Connecting)
             return;
         if (ec)
-            return fail("cannot resolve " + url.host + ": " + describe(ec));
+            return fail("cannot resolve " + url.host + ": " + describe(ec),
+                        "host name " + url.host + " not found");
         asio::async_connect(ws->next_layer().socket(), results,
                             [this](error_code ec, const tcp::endpoint&) { on_connected(ec); });
     }
@@ -249,7 +247,8 @@ struct WebSocketClient::Impl {
         if (state != State::Connecting)
             return;
         if (ec)
-            return fail("cannot connect to " + url.host + ":" + url.port + ": " + describe(ec));
+            return fail("cannot connect to " + url.host + ":" + url.port + ": " + describe(ec),
+                        connect_cause(ec));
         error_code ignored;
         ws->next_layer().socket().set_option(tcp::no_delay(true), ignored);
         if (!url.tls)
@@ -258,7 +257,8 @@ struct WebSocketClient::Impl {
             if (state != State::Connecting)
                 return;
             if (ec)
-                return fail("TLS handshake failed: " + describe(ec));
+                return fail("TLS handshake failed: " + describe(ec),
+                            tls_cause(ec, ws->next_layer().tls().native_handle(), url.host));
             start_ws_handshake();
         });
     }
@@ -271,11 +271,12 @@ struct WebSocketClient::Impl {
         std::string host = v6 ? "[" + url.host + "]" : url.host;
         if (!default_port)
             host += ":" + url.port;
-        ws->async_handshake(host, url.target, [this](error_code ec) {
+        ws->async_handshake(upgrade_response, host, url.target, [this](error_code ec) {
             if (state != State::Connecting)
                 return;
             if (ec)
-                return fail("WebSocket handshake failed: " + describe(ec));
+                return fail("WebSocket handshake failed: " + describe(ec),
+                            upgrade_cause(ec, upgrade_response.result_int()));
             state = State::Open;
             ws->text(true);
             read_next();
@@ -406,6 +407,10 @@ void WebSocketClient::close() {
 
 const std::string& WebSocketClient::last_error() const {
     return _impl->error;
+}
+
+const std::string& WebSocketClient::failure_cause() const {
+    return _impl->cause;
 }
 
 } // namespace kw

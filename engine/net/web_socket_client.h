@@ -9,6 +9,8 @@
 // against the system's CA store (plus an optional extra CA file) and its host name, and
 // sends SNI for names.
 
+#include "engine/net/web_socket_url.h"
+
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -56,21 +58,13 @@ class WebSocketClient {
 
     // Why the link closed or failed to start; empty while nothing went wrong.
     const std::string& last_error() const;
+    // The same in plain words for a person, without error codes: "connection refused",
+    // "TLS certificate not trusted", "the server answered HTTP 404, not a relay".
+    const std::string& failure_cause() const;
 
   private:
     struct Impl;
     std::unique_ptr<Impl> _impl;
 };
-
-// Parsed form of a ws:// or wss:// URL.
-struct WebSocketUrl {
-    bool tls = false;
-    std::string host;   // without brackets for IPv6 literals
-    std::string port;   // "80" / "443" when absent
-    std::string target; // "/" when absent
-};
-
-// Nothing when `url` is not a ws or wss URL with a host.
-std::optional<WebSocketUrl> parse_web_socket_url(std::string_view url);
 
 } // namespace kw

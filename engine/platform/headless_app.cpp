@@ -1,15 +1,14 @@
 #include "engine/platform/headless_app.h"
 
+#include "engine/core/data_dir.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_tree.h"
 
 #include <sys/utsname.h>
 
 #include <array>
-#include <chrono>
 #include <fstream>
 #include <optional>
-#include <thread>
 #include <utility>
 
 namespace kw {
@@ -42,7 +41,8 @@ std::optional<std::pair<int, int>> png_size(const std::string& path) {
 
 class SizeOnlyTextureLoader final : public TextureLoader {
   public:
-    std::shared_ptr<Texture> load(const std::string& path) override {
+    std::shared_ptr<Texture> load(const std::string& name) override {
+        const std::string path = data_path(name);
         const auto size = png_size(path);
         if (!size) {
             log::warning("[HeadlessApp] Not a PNG texture: " + path);
@@ -76,64 +76,20 @@ PlatformFacts HeadlessApp::facts() const {
     return PlatformFacts::of_this_build(os_name());
 }
 
-double HeadlessApp::frames_per_second() const {
-    return _fps.frames_per_second();
-}
-
 void HeadlessApp::push_event(InputEvent e) {
     _pending_events.push_back(std::move(e));
 }
 
-void HeadlessApp::request_quit(int exit_code) {
-    _quit_requested = true;
-    _exit_code = exit_code;
+void HeadlessApp::_deliver_input(SceneTree& tree) {
+    std::vector<InputEvent> events = std::move(_pending_events);
+    _pending_events.clear();
+    for (InputEvent& e : events)
+        tree.dispatch_input(e);
 }
 
-int HeadlessApp::run(SceneTree& tree, std::unique_ptr<Node> first_scene, const RunOptions& opts) {
-    using namespace std::chrono;
-    _quit_requested = false;
-    _exit_code = 0;
-    if (first_scene)
-        tree.set_scene(std::move(first_scene));
-
-    const auto frame_period = duration_cast<steady_clock::duration>(duration<double>(FRAME_DT));
-    using Instant = steady_clock::time_point;
-    const Instant start = steady_clock::now();
-    Instant next_frame = start;
-    Instant last_frame = start;
-    for (int64_t n = 0;; ++n) {
-        if (_quit_requested ||
-            run_limit_reached(opts, n, duration<double>(steady_clock::now() - start).count()))
-            break;
-
-        double dt = FRAME_DT;
-        Instant now = steady_clock::now();
-        if (opts.timing == FrameTiming::RealTime) {
-            if (n > 0) {
-                std::this_thread::sleep_until(next_frame);
-                now = steady_clock::now();
-                dt = duration<double>(now - last_frame).count();
-            }
-            next_frame += frame_period;
-            // After a stall, start counting afresh rather than racing to catch up.
-            if (next_frame < now)
-                next_frame = now + frame_period;
-        }
-        last_frame = now;
-        _fps.note_frame(now);
-
-        tree.input_map().begin_frame();
-        before_frame.emit();
-        std::vector<InputEvent> events = std::move(_pending_events);
-        _pending_events.clear();
-        for (InputEvent& e : events)
-            tree.dispatch_input(e);
-        tree.frame(dt);
-        _canvas.clear();
-        tree.draw(_canvas);
-        ++_frames_run;
-    }
-    return _exit_code;
+void HeadlessApp::_draw(SceneTree& tree) {
+    _canvas.clear();
+    tree.draw(_canvas);
 }
 
 } // namespace kw

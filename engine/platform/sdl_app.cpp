@@ -1,5 +1,6 @@
 #include "engine/platform/sdl_app.h"
 
+#include "engine/core/data_dir.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_tree.h"
 
@@ -8,9 +9,7 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstring>
-#include <thread>
 #include <utility>
 
 namespace kw {
@@ -199,6 +198,18 @@ std::unique_ptr<SdlApp> SdlApp::create(const std::string& title, const Clock& cl
     return std::unique_ptr<SdlApp>(new SdlApp(clock, window, renderer));
 }
 
+bool SdlApp::set_window_icon(const std::string& png_path) {
+    const std::string path = data_path(png_path);
+    SDL_Surface* icon = IMG_Load(path.c_str());
+    if (!icon) {
+        log::warning("window icon \"" + path + "\" failed to load: " + IMG_GetError());
+        return false;
+    }
+    SDL_SetWindowIcon(_window, icon);
+    SDL_FreeSurface(icon);
+    return true;
+}
+
 SdlApp::SdlApp(const Clock& clock, SDL_Window* window, SDL_Renderer* renderer)
     : _clock(clock), _window(window), _renderer(renderer) {
     SDL_RendererInfo info{};
@@ -252,11 +263,6 @@ std::string SdlApp::clipboard_text() const {
 
 void SdlApp::set_clipboard_text(const std::string& text) {
     SDL_SetClipboardText(text.c_str());
-}
-
-void SdlApp::request_quit(int exit_code) {
-    _quit_requested = true;
-    _exit_code = exit_code;
 }
 
 int SdlApp::_finger_index(int64_t finger_id, bool pressed) {
@@ -388,57 +394,24 @@ bool SdlApp::_save_screenshot(const std::string& path) const {
     return ok;
 }
 
-int SdlApp::run(SceneTree& tree, std::unique_ptr<Node> first_scene, const RunOptions& opts) {
-    using namespace std::chrono;
-    _quit_requested = false;
-    _exit_code = 0;
-    if (first_scene)
-        tree.set_scene(std::move(first_scene));
-
-    const auto frame_period = duration_cast<steady_clock::duration>(duration<double>(FRAME_DT));
-    const auto start = steady_clock::now();
-    auto last_frame = start;
-    auto next_frame = start;
-    const auto limit_after = [&](int64_t frames) {
-        return run_limit_reached(opts, frames,
-                                 duration<double>(steady_clock::now() - start).count());
-    };
-    for (int64_t n = 0; !_quit_requested && !limit_after(n); ++n) {
-        const auto now = steady_clock::now();
-        const double dt = opts.timing == FrameTiming::RealTime && n > 0
-                              ? std::min(duration<double>(now - last_frame).count(), 0.25)
-                              : FRAME_DT;
-        last_frame = now;
-        _fps.note_frame(now);
-
-        tree.input_map().begin_frame();
-        before_frame.emit();
-        SDL_Event event;
-        while (SDL_PollEvent(&event)) {
-            for (InputEvent& e : translate(event))
-                tree.dispatch_input(e);
-        }
-        tree.frame(dt);
-        _canvas->begin_frame(background);
-        tree.draw(*_canvas);
-        _canvas->end_frame();
-        ++_frames_run;
-
-        const bool last = _quit_requested || limit_after(n + 1);
-        if (last && !opts.screenshot_path.empty() && !_save_screenshot(opts.screenshot_path) &&
-            _exit_code == 0)
-            _exit_code = 1;
-        SDL_RenderPresent(_renderer);
-
-        // Without vsync the loop keeps 60 Hz itself.
-        if (opts.timing == FrameTiming::RealTime && !_vsync) {
-            next_frame += frame_period;
-            if (next_frame < steady_clock::now())
-                next_frame = steady_clock::now();
-            std::this_thread::sleep_until(next_frame);
-        }
+void SdlApp::_deliver_input(SceneTree& tree) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        for (InputEvent& e : translate(event))
+            tree.dispatch_input(e);
     }
-    return _exit_code;
+}
+
+void SdlApp::_draw(SceneTree& tree) {
+    _canvas->begin_frame(background);
+    tree.draw(*_canvas);
+    _canvas->end_frame();
+}
+
+bool SdlApp::_present(const std::string& screenshot_path) {
+    const bool saved = screenshot_path.empty() || _save_screenshot(screenshot_path);
+    SDL_RenderPresent(_renderer);
+    return saved;
 }
 
 } // namespace kw

@@ -4,17 +4,16 @@
 // renderer, the SDL canvas (which is also the texture loader), the audio device and the
 // open game controllers, and turns SDL events into InputEvents.
 //
-// A frame: before_frame, the SDL events of the frame (dispatched into the tree), tree.frame(dt),
-// draw, present. With a screenshot path the last frame is read back and saved as PNG before
-// it is presented. Runs with no display under SDL_VIDEODRIVER=offscreen.
+// In the shared frame loop (App) the frame's input is the SDL events waiting, drawing goes
+// to the SDL canvas and presenting to the window; with vsync the display paces the loop.
+// With a screenshot path the last frame is read back and saved as PNG before it is
+// presented; closing the window ends the run. Runs with no display under
+// SDL_VIDEODRIVER=offscreen.
 
 #include "engine/core/clock.h"
 #include "engine/core/input_event.h"
-#include "engine/core/platform.h"
-#include "engine/core/signal.h"
 #include "engine/media/sound_player.h"
-#include "engine/platform/frame_rate_meter.h"
-#include "engine/platform/run_options.h"
+#include "engine/platform/app.h"
 #include "engine/render/sdl_canvas.h"
 
 #include <cstdint>
@@ -30,10 +29,7 @@ union SDL_Event;
 
 namespace kw {
 
-class Node;
-class SceneTree;
-
-class SdlApp final : public Platform {
+class SdlApp final : public App {
   public:
     static constexpr int DEFAULT_WIDTH = 1280;
     static constexpr int DEFAULT_HEIGHT = 720;
@@ -45,20 +41,17 @@ class SdlApp final : public Platform {
     SdlApp(const SdlApp&) = delete;
     SdlApp& operator=(const SdlApp&) = delete;
 
-    // Runs until the window closes, request_quit(), max_frames or max_seconds; returns the
-    // requested exit code (0 when a limit or the window ended the run).
-    int run(SceneTree& tree, std::unique_ptr<Node> first_scene, const RunOptions& opts);
+    // The window's icon from a PNG (under the data directory, or absolute); false, with a
+    // warning, when it does not load.
+    bool set_window_icon(const std::string& png_path);
 
-    Signal<> before_frame;                   // emitted first in every frame
     SdlCanvas& canvas() { return *_canvas; } // the main view: multisample switch
     Color background = Color::black();       // what each frame starts from
-    int64_t frames_run() const { return _frames_run; }
 
     // One SDL event as the game sees it; nothing for events it does not use.
     std::vector<InputEvent> translate(const SDL_Event& e);
 
     PlatformFacts facts() const override;
-    double frames_per_second() const override { return _fps.frames_per_second(); }
     Vec2 window_size() const override;
     void start_text_input() override;
     void stop_text_input() override;
@@ -67,10 +60,13 @@ class SdlApp final : public Platform {
     const Clock& clock() const override { return _clock; }
     TextureLoader& textures() override { return *_canvas; }
     AudioDevice& audio() override { return *_audio; }
-    void request_quit(int exit_code) override;
 
   private:
     SdlApp(const Clock& clock, SDL_Window* window, SDL_Renderer* renderer);
+    void _deliver_input(SceneTree& tree) override;
+    void _draw(SceneTree& tree) override;
+    bool _present(const std::string& screenshot_path) override;
+    bool _display_paced() const override { return _vsync; }
     bool _save_screenshot(const std::string& path) const;
     int _finger_index(int64_t finger_id, bool pressed);
     void _release_finger(int64_t finger_id);
@@ -83,10 +79,6 @@ class SdlApp final : public Platform {
     std::unique_ptr<AudioDevice> _audio;
     std::map<int, _SDL_GameController*> _pads; // by joystick instance id
     std::map<int64_t, int> _fingers;           // SDL finger id -> our touch index
-    FrameRateMeter _fps;
-    int64_t _frames_run = 0;
-    bool _quit_requested = false;
-    int _exit_code = 0;
 };
 
 } // namespace kw

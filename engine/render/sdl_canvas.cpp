@@ -1,5 +1,6 @@
 #include "engine/render/sdl_canvas.h"
 
+#include "engine/core/data_dir.h"
 #include "engine/core/log.h"
 #include "engine/media/font.h"
 
@@ -364,7 +365,8 @@ void SdlCanvas::draw_text(const Font& font, int size, Vec2 baseline_left, std::s
     SDL_RenderCopyF(_renderer, texture, nullptr, &dst);
 }
 
-std::shared_ptr<Texture> SdlCanvas::load(const std::string& path) {
+std::shared_ptr<Texture> SdlCanvas::load(const std::string& name) {
+    const std::string path = data_path(name);
     SDL_Surface* loaded = IMG_Load(path.c_str());
     if (!loaded) {
         log::warning("image \"" + path + "\" failed to load: " + IMG_GetError());

@@ -30,7 +30,7 @@ class SizeOnlyTexture final : public Texture {
 class TextureLoader {
   public:
     virtual ~TextureLoader() = default;
-    // Nothing when the file fails to load.
+    // `path` is under the data directory, or absolute. Nothing when the file fails to load.
     virtual std::shared_ptr<Texture> load(const std::string& path) = 0;
     // RGBA texture whose pixels the caller replaces each frame (the software-rendered ball).
     virtual std::shared_ptr<Texture> create_streaming(int w, int h) = 0;

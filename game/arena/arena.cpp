@@ -1,6 +1,7 @@
 #include "game/arena/arena.h"
 
 #include "engine/core/clock.h"
+#include "engine/core/data_dir.h"
 #include "engine/core/input_map.h"
 #include "engine/core/log.h"
 #include "engine/core/platform.h"
@@ -9,7 +10,6 @@
 #include "game/arena/match/room_settings.h"
 #include "game/arena/net/peer_messages.h"
 #include "game/global/app_state.h"
-#include "game/lobby/lobby_placeholder.h"
 
 namespace kw {
 
@@ -70,7 +70,7 @@ void Arena::_start() {
 
     if (platform)
         ArenaView::set_main_view_multisample(*platform, true);
-    _match._load_teams_data(_options.teams_path);
+    _match.load_teams_data(data_path(_options.teams_path));
     if (platform) {
         // The view holds the assets with the preferences, so both come now; nothing up to the
         // field reads either.
@@ -78,8 +78,8 @@ void Arena::_start() {
         _view->set_sound(ArenaSound::with_sounds(platform->audio(), "assets/sounds"));
         _apply_preferences();
     }
-    _match._auto_assign = false;
-    _match._self_assign = false;
+    _match.settings.auto_assign = false;
+    _match.settings.self_assign = false;
     // Field size and limits from the room, with their fallbacks; the field is built and the
     // ball put on the centre spot.
     _match.apply_room_settings(read_room_settings(_app.room_metadata));
@@ -98,17 +98,18 @@ void Arena::_start() {
 
     if (_match.identity.is_host) {
         if (!_match.identity.my_id.empty() && !_match.players.contains(_match.identity.my_id))
-            _match._add_player(_match.identity.my_id);
+            _match.add_player(_match.identity.my_id);
     } else {
-        _protocol.client()._send_hello();
+        _protocol.client().send_hello();
     }
 
-    _match._reset_ball_and_realign();
-    refresh_ball_3d_visibility();
-    set_self_assign(false);
+    _match.reset_ball_and_realign();
+    _refresh_ball_3d_visibility();
+    // Self-assignment starts off; the window host hears it through this event.
+    self_assign_changed(false);
 
     for (const std::string& line : _options.commands)
-        _chat._on_chat_message_submitted(line);
+        _chat.on_chat_message_submitted(line);
 }
 
 void Arena::_apply_preferences() {
@@ -118,7 +119,7 @@ void Arena::_apply_preferences() {
         ArenaPreferences::read([this](std::string_view key, const SettingValue& fallback) {
             return _app.load_setting(key, fallback);
         }));
-    refresh_ball_3d_visibility();
+    _refresh_ball_3d_visibility();
 }
 
 void Arena::_sync_identity() {
@@ -138,17 +139,17 @@ void Arena::update(double dt) {
     if (_bot)
         _bot->think(_match);
     if (_sampler)
-        _sampler->_read_local_input(_match, _window_visible());
+        _sampler->read_local_input(_match, _window_visible());
     const LocalInput input = _sampler ? _sampler->sample() : LocalInput{};
 
     if (_match.identity.is_host) {
-        _match._host_frame(dt, input);
+        _match.host_frame(dt, input);
     } else {
         if (_sampler)
             _sampler->send_client_input(dt, _match, *this);
-        _protocol.snapshots()._update_client_interpolation(_match, dt);
+        _protocol.snapshots().update_client_interpolation(_match, dt);
     }
-    _match._update_match_end_timer(dt);
+    _match.update_match_end_timer(dt);
     _auto_start_if_ready();
     if (_view && tree())
         _view->update(dt, _match, _protocol.render_positions(), tree()->platform().window_size());
@@ -164,13 +165,13 @@ void Arena::draw(Canvas& canvas) {
 }
 
 void Arena::_auto_start_if_ready() {
-    if (_options.auto_start <= 0 || !_match.identity.is_host || !_match.match_stopped)
+    if (_options.auto_start <= 0 || !_match.identity.is_host || !_match.flow.stopped)
         return;
     int on_sides = 0;
     for (const auto& [id, record] : _match.players)
-        on_sides += _is_spectator(record) ? 0 : 1;
+        on_sides += is_spectator(record) ? 0 : 1;
     if (on_sides >= _options.auto_start)
-        _match._start_match();
+        _match.start_match();
 }
 
 // ---- relay messages and link ----
@@ -200,7 +201,7 @@ void Arena::_on_connected() {
         // The link came back with no room: a fresh one, which this program will host.
         _app.join_room();
     } else if (!_match.identity.is_host && !_app.host_id.empty()) {
-        _protocol.client()._send_hello();
+        _protocol.client().send_hello();
     }
 }
 
@@ -211,7 +212,7 @@ void Arena::_on_host_disconnected() {
 void Arena::_on_disconnected() {
     _match.players.clear();
     _match.player_team.clear();
-    _match._visual_players_pos.clear();
+    _protocol.snapshots().forget_players();
     _return_to_lobby(CONNECTION_LOST_REASON);
 }
 
@@ -227,11 +228,7 @@ void Arena::_return_to_lobby(const std::string& reason) {
     _app.leave_room();
     if (_options.state_dump.enabled())
         _options.state_dump.write(summary());
-    if (_options.return_to_lobby) {
-        _options.return_to_lobby(reason);
-    } else if (tree()) {
-        tree()->change_scene(std::make_unique<LobbyPlaceholder>(reason));
-    }
+    left.emit(reason);
 }
 
 // ---- state dump ----
@@ -249,13 +246,13 @@ Json Arena::summary() {
 }
 
 long long Arena::_current_tick() const {
-    return _match.identity.is_host ? _match._sim_tick : _protocol.snapshots().newest_tick();
+    return _match.identity.is_host ? _match.sim_tick : _protocol.snapshots().newest_tick();
 }
 
 void Arena::_write_state_dump(double dt) {
     if (!_options.state_dump.enabled())
         return;
-    _options.state_dump.note_ball(_current_tick(), _match.ball_pos);
+    _options.state_dump.note_ball(_current_tick(), _match.ball.pos);
     if (_options.state_dump.advance(dt))
         _options.state_dump.write(summary());
 }
@@ -280,50 +277,80 @@ void Arena::log_line(std::string_view event, std::string_view name) {
 }
 
 void Arena::route_host_chat(const HostChatLine& line) {
-    _chat._host_broadcast_chat(line.sender, line.name, line.text, line.team_only,
-                               line.text_color.value_or(Color::transparent()));
+    _chat.host_broadcast_chat(line.sender, line.name, line.text, line.team_only,
+                              line.text_color.value_or(Color::transparent()));
 }
 
 // ---- MatchEvents ----
+// Each event's reactions follow the order in which the scene takes them: the touch controls,
+// the HUD's message, the window host, then the 3D ball and the HUD's visibility.
 
-void Arena::send_snapshot() {
-    _protocol.host()._broadcast_snap();
+void Arena::tick_simulated() {
+    _protocol.host().broadcast_snap();
     if (_match.players.size() > 1)
         _options.state_dump.count_snap();
 }
 
-void Arena::send_full_state() {
-    _protocol.host()._broadcast_state();
+void Arena::full_state_due() {
+    _protocol.host().broadcast_state();
     if (_match.players.size() > 1)
         _options.state_dump.count_state();
 }
 
-void Arena::play_sfx(std::string_view name) {
+void Arena::sound_cued(std::string_view name) {
     if (_view)
         _view->play_sfx(name);
+    if (_match.identity.is_host)
+        _protocol.host().broadcast_sfx(name);
 }
 
-void Arena::broadcast_sfx(std::string_view name) {
-    _protocol.host()._broadcast_sfx(name);
+void Arena::match_started() {
+    _show_match_message();
+    _refresh_ball_3d_visibility();
 }
 
-void Arena::shake_camera() {
+void Arena::match_stopped() {
+    _show_match_message();
+    // The host's own kick signalling starts over. A client's counter keeps rising, so that the
+    // host, which keeps the last number it saw, takes the next press as new.
+    if (_match.identity.is_host && _sampler)
+        _sampler->reset_kick();
+    _refresh_ball_3d_visibility();
+}
+
+void Arena::pause_changed(bool /*paused*/) {
+    _show_match_message();
+}
+
+void Arena::goal_scored(std::string_view /*team_id*/) {
+    _show_match_message();
     if (_view)
         _view->camera().trigger_camera_shake();
 }
 
-void Arena::refresh_ball_3d_visibility() {
+void Arena::celebration_ended() {
+    _show_match_message();
+}
+
+void Arena::match_ended() {
+    _show_match_message();
+}
+
+void Arena::countdown_changed(bool /*active*/) {
+    _refresh_ball_3d_visibility();
+}
+
+void Arena::ball_reset(Vec2 /*ball_pos*/) {
+    _protocol.snapshots().reset_to_line_up(_match);
+}
+
+void Arena::_show_match_message() {
+    _match_message = _match.message();
+}
+
+void Arena::_refresh_ball_3d_visibility() {
     if (_view)
         _view->refresh_ball_viewport_visibility(_match);
-}
-
-void Arena::reset_local_kick() {
-    if (_sampler)
-        _sampler->reset_kick();
-}
-
-void Arena::reset_interpolation(Vec2 ball_pos) {
-    _protocol.snapshots().reset(ball_pos);
 }
 
 // ---- ChatHost ----

@@ -7,13 +7,15 @@
 // (ReplicationHooks) and chat's needs (ChatHost). Start-up (`_start`, run from ready()) and
 // the per-frame update follow a fixed order; see arena.cpp.
 //
-// Components of the scene that may be missing (window host, HUD, touch controls, menu
-// buttons, score panel, 3D sub-view, sound players) are reached only through the hooks
-// below, each of which does nothing while its component is absent; the chat window's lines
-// go to the log until the window exists.
+// The match reports what happened (MatchEvents); the arena decides what each event means for
+// the scene, in one handler per event: the window host, the HUD and the touch controls take
+// their orders there once they exist, and until then the arena keeps the match message the
+// HUD will show. Components of the scene that may be missing (window host, HUD, touch
+// controls, menu buttons, score panel, 3D sub-view, sound players) are skipped while absent;
+// the chat window's lines go to the log until the window exists.
 //
-// Needs: AppState (the link, the room, the settings) for the whole visit. Tells: nothing;
-// leaving goes through ArenaOptions::return_to_lobby.
+// Needs: AppState (the link, the room, the settings) for the whole visit. Tells: `left`,
+// once, when the visit ends; what follows is the shell's choice.
 
 #include "engine/core/node.h"
 #include "engine/core/signal.h"
@@ -26,7 +28,6 @@
 #include "game/arena/net/replication_hooks.h"
 #include "game/arena/view/arena_view.h"
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,11 +41,8 @@ struct ArenaOptions {
     std::vector<std::string> commands; // chat lines submitted once the arena has started
     int auto_start = 0;                // host: start once this many are on the sides; 0 off
     bool bot = false;                  // the local player is steered by BotAi
-    std::string teams_path = "data/teams.json";
+    std::string teams_path = "data/teams.json"; // under the data directory, or absolute
     ArenaStateDump state_dump;
-    // Leaving for the lobby with the reason ("" when the player left). Unset: the
-    // placeholder lobby scene replaces the arena.
-    std::function<void(const std::string& reason)> return_to_lobby;
 };
 
 inline constexpr const char* HOST_CLOSED_REASON = "Host closed the room.";
@@ -63,6 +61,10 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost {
     void draw(Canvas& canvas) override;
     void exit_tree() override;
 
+    // The room was left, with the reason ("" when the player left, else HOST_CLOSED_REASON
+    // or CONNECTION_LOST_REASON); the arena does nothing more after it.
+    Signal<const std::string&> left;
+
     // Start-up, in order; ready() runs it once.
     void _start();
 
@@ -73,15 +75,13 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost {
     void _on_disconnected();
     void _on_host_disconnected();
     void _on_leave_requested();
-    // Once: remember the reason, leave the room, go to the lobby.
+    // Once: remember the reason, leave the room, tell `left`.
     void _return_to_lobby(const std::string& reason);
 
     // Window host requests (host only; the match ignores them on a client).
-    void _on_start_stop_requested() { _match._on_start_stop_requested(); }
-    void _on_pause_toggled(bool paused) { _match._on_pause_toggled(paused); }
-    void _on_chat_message_submitted(std::string_view text) {
-        _chat._on_chat_message_submitted(text);
-    }
+    void on_start_stop_requested() { _match.on_start_stop_requested(); }
+    void on_pause_toggled(bool paused) { _match.on_pause_toggled(paused); }
+    void on_chat_message_submitted(std::string_view text) { _chat.on_chat_message_submitted(text); }
 
     Match& match() { return _match; }
     const Match& match() const { return _match; }
@@ -90,6 +90,8 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost {
     LocalInputSampler* input_sampler() { return _sampler.get(); }
     ArenaView* view() { return _view.get(); } // nullptr before start-up
     bool is_leaving() const { return _leaving; }
+    // What the HUD's match message shows, as of the match's last event.
+    const MatchMessage& shown_match_message() const { return _match_message; }
     // The summary the state dump writes.
     Json summary();
 
@@ -101,14 +103,17 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost {
     void route_host_chat(const HostChatLine& line) override;
 
     // ---- MatchEvents ----
-    void send_snapshot() override;
-    void send_full_state() override;
-    void play_sfx(std::string_view name) override;
-    void broadcast_sfx(std::string_view name) override;
-    void shake_camera() override;
-    void refresh_ball_3d_visibility() override;
-    void reset_local_kick() override;
-    void reset_interpolation(Vec2 ball_pos) override;
+    void tick_simulated() override;
+    void full_state_due() override;
+    void sound_cued(std::string_view name) override;
+    void match_started() override;
+    void match_stopped() override;
+    void pause_changed(bool paused) override;
+    void goal_scored(std::string_view team_id) override;
+    void celebration_ended() override;
+    void match_ended() override;
+    void countdown_changed(bool active) override;
+    void ball_reset(Vec2 ball_pos) override;
 
     // ---- ChatHost ----
     void add_system_line(std::string_view text, Color color) override;
@@ -118,6 +123,8 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost {
   private:
     void _sync_identity();
     void _apply_preferences();
+    void _show_match_message();
+    void _refresh_ball_3d_visibility();
     void _count_traffic(const Json& data);
     void _auto_start_if_ready();
     void _write_state_dump(double dt);
@@ -133,6 +140,7 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost {
     std::unique_ptr<BotAi> _bot;
     std::unique_ptr<ArenaView> _view; // needs the tree's platform
     ConnectionBag _app_connections;
+    MatchMessage _match_message;
     bool _started = false;
     bool _leaving = false;
 };

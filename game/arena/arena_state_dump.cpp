@@ -23,18 +23,18 @@ Json make_arena_summary(const Match& match, const ArenaSummaryContext& context) 
             {{"id", id}, {"name", record.name}, {"label", record.label}, {"team", record.team}});
     }
     Json score{{"home", match.score.home}, {"away", match.score.away}};
-    Json state{{"stopped", match.match_stopped},
-               {"paused", match.match_paused},
-               {"ended", match.match_ended},
-               {"countdown_active", match._countdown_active},
-               {"countdown_type", static_cast<int>(match._countdown_type)},
-               {"celebration", match._celebration_active},
-               {"match_time", match.match_time},
+    Json state{{"stopped", match.flow.stopped},
+               {"paused", match.flow.paused},
+               {"ended", match.flow.ended},
+               {"countdown_active", match.flow.countdown_active},
+               {"countdown_type", static_cast<int>(match.flow.countdown_type)},
+               {"celebration", match.flow.celebration_active},
+               {"match_time", match.flow.time},
                {"score", score},
-               {"field_size", match._field_mode},
-               {"time_limit", match._match_time_limit},
-               {"goal_limit", match._match_goal_limit},
-               {"self_assign", match._self_assign}};
+               {"field_size", match.settings.field_mode},
+               {"time_limit", match.settings.time_limit},
+               {"goal_limit", match.settings.goal_limit},
+               {"self_assign", match.settings.self_assign}};
     Json track = Json::array();
     if (context.ball_track) {
         for (const BallTrackPoint& point : *context.ball_track)
@@ -46,7 +46,7 @@ Json make_arena_summary(const Match& match, const ArenaSummaryContext& context) 
                 {"leaving", context.leaving},
                 {"last_error", context.last_error},
                 {"players", players},
-                {"ball", xy(match.ball_pos)},
+                {"ball", xy(match.ball.pos)},
                 {"ball_drawn", xy(context.ball_drawn)},
                 {"tick", context.tick},
                 {"match", state},

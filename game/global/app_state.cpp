@@ -56,7 +56,11 @@ AppState::AppState(AppStateConfig config)
       SERVER_URL(relay_url_for(config.server_url, config.embedded_relay_port)),
       IP_LOOKUP_URL(config.ip_lookup_url), SETTINGS_PATH(config.settings_path),
       _config(std::move(config)), _endpoint(_config.server_url, _config.embedded_relay_port),
-      _settings(SETTINGS_PATH) {
+      _settings(SETTINGS_PATH), _profile_lock(SETTINGS_PATH) {
+    if (_profile_lock.in_use_elsewhere())
+        log::warning("[AppState] The settings file " + SETTINGS_PATH.string() +
+                     " is in use by another running copy of the game: both read and write it, "
+                     "so the last save wins. Give each copy its own --profile NAME.");
     _make_location_request();
 }
 
@@ -71,6 +75,14 @@ void AppState::update() {
         return;
     _socket->poll();
     if (_socket->is_open()) {
+        _link_starting = false;
+        _link_opened = true;
+    }
+    if (_link_starting && _socket->state() == WebSocketClient::State::Closed) {
+        _link_starting = false;
+        _report_connect_failure();
+    }
+    if (_socket && _socket->is_open()) {
         if (!_connected) {
             _connected = true;
             connected.emit();
@@ -109,27 +121,46 @@ void AppState::connect_to_server() {
     _connected = false;
     _socket = std::make_unique<WebSocketClient>(options);
     _link_url = SERVER_URL;
-    if (!_socket->connect(SERVER_URL))
+    _link_opened = false;
+    // A start that is refused is only logged; one that fails later also gives connect_failed.
+    _link_starting = _socket->connect(SERVER_URL);
+    if (!_link_starting)
         log::error("[AppState] Failed to connect: " + _socket->last_error());
+}
+
+void AppState::_report_connect_failure() {
+    const std::string why = link_failure();
+    log::error("[AppState] Failed to connect: " + why);
+    connect_failed.emit(why);
+}
+
+std::string AppState::link_failure() const {
+    if (!_socket || _link_opened || _socket->state() != WebSocketClient::State::Closed)
+        return {};
+    const std::string& cause = _socket->failure_cause();
+    return "Cannot reach the relay at " + _link_url + ": " +
+           (cause.empty() ? _socket->last_error() : cause) + ".";
 }
 
 bool AppState::is_link_open() const {
     return _socket && _socket->is_open();
 }
 
-bool AppState::is_connecting() const {
-    return _socket && _socket->state() == WebSocketClient::State::Connecting;
+WebSocketClient::State AppState::link_state() const {
+    return _socket ? _socket->state() : WebSocketClient::State::NotStarted;
 }
 
 // The join went to a relay node that does not host the room: the link moves to the node that
 // does and the join goes again, first thing. To the screens it is the same link, so neither
-// `disconnected` nor a second `connected` is given; if the new link fails, `disconnected` is.
+// `disconnected` nor a second `connected` is given; if the new link fails, `disconnected` is
+// (and not connect_failed: the link had opened).
 void AppState::_follow_redirect(const std::string& url) {
     log::info("[AppState] The room is on " + url + "; moving the link there");
     WebSocketClient::Options options;
     options.extra_ca_file = _config.extra_ca_file;
     _socket = std::make_unique<WebSocketClient>(options);
     _link_url = url;
+    _link_starting = false;
     _outbox.push_front(_redirect.join());
     if (!_socket->connect(url))
         log::error("[AppState] Failed to connect: " + _socket->last_error());
@@ -244,6 +275,15 @@ void AppState::_update_metadata(const Json& metadata) {
 void AppState::save_setting(std::string_view key, const SettingValue& value) {
     // A failed write is not reported; the caller keeps its value in memory.
     _settings.save(key, value);
+}
+
+void AppState::save_settings(std::span<const SettingEntry> entries) {
+    // Not reported either, like a single save.
+    _settings.save(entries);
+}
+
+void AppState::save_settings(std::initializer_list<SettingEntry> entries) {
+    _settings.save(entries);
 }
 
 SettingValue AppState::load_setting(std::string_view key, const SettingValue& default_value) const {

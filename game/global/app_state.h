@@ -14,6 +14,9 @@
 //   host_disconnected  a "host-disconnected" arrived; given before its message_received
 //   message_received   every inbound JSON object, whatever its "type"
 //   disconnected       a link that had been open is closed (once per link)
+//   connect_failed     a link that had started connecting closed before it opened, with
+//                      link_failure() as the reason; once per link. A connection that cannot
+//                      even start is only logged, in connect_to_server().
 //   location_updated   my_lat / my_lon became known
 
 #include "engine/core/json_read.h"
@@ -21,6 +24,7 @@
 #include "engine/net/http_get.h"
 #include "engine/net/web_socket_client.h"
 #include "game/global/location_lookup.h"
+#include "game/global/profile_lock.h"
 #include "game/global/relay_endpoint.h"
 #include "game/global/relay_redirect.h"
 #include "game/global/settings_store.h"
@@ -82,6 +86,7 @@ class AppState {
 
     Signal<> connected;
     Signal<> disconnected;
+    Signal<const std::string&> connect_failed;
     Signal<> host_disconnected;
     Signal<const Json&> message_received;
     Signal<> location_updated;
@@ -92,9 +97,13 @@ class AppState {
     // Relay link and rooms.
     void connect_to_server();
     bool is_link_open() const;
-    // A link is on its way up, also while it moves to the relay node that hosts the room
-    // being joined; the lobby and the arena show "Connecting…" meanwhile.
-    bool is_connecting() const;
+    // NotStarted until the first connect_to_server(). Connecting also while the link moves to
+    // the relay node that hosts the room being joined; the lobby and the arena show
+    // "Connecting…" meanwhile.
+    WebSocketClient::State link_state() const;
+    // Why the current link closed without ever opening, in a sentence ("Cannot reach the
+    // relay at URL: connection refused."); "" while it has not failed that way.
+    std::string link_failure() const;
     void send(const Json& message);
     void send_to(std::string_view target_id, const Json& payload);
     static std::string generate_room_id();
@@ -108,6 +117,9 @@ class AppState {
 
     // Settings store: every call reads (and a save rewrites) the file.
     void save_setting(std::string_view key, const SettingValue& value);
+    // Several keys with one write of the file (the preferences window, the touch controls).
+    void save_settings(std::span<const SettingEntry> entries);
+    void save_settings(std::initializer_list<SettingEntry> entries);
     SettingValue load_setting(std::string_view key, const SettingValue& default_value = {}) const;
     void save_player_name(std::string_view name);
     void save_player_label(std::string_view label);
@@ -122,6 +134,7 @@ class AppState {
   private:
     void _send_now(const Json& message);
     void _follow_redirect(const std::string& url);
+    void _report_connect_failure();
     void _process_message(const Json& message);
     void _update_metadata(const Json& metadata);
     void _make_location_request();
@@ -130,9 +143,12 @@ class AppState {
     AppStateConfig _config;
     RelayEndpoint _endpoint;
     SettingsStore _settings;
+    ProfileLock _profile_lock;
     std::unique_ptr<WebSocketClient> _socket;
     std::deque<Json> _outbox;
     bool _connected = false;
+    bool _link_starting = false; // the current link started and has neither opened nor failed
+    bool _link_opened = false;   // the current link has been open
     bool _joined_room = false;
     bool _join_unanswered = false; // the last join has had no "room-created"/"room-joined" yet
     RelayRedirect _redirect;

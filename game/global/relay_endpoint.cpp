@@ -1,6 +1,7 @@
 #include "game/global/relay_endpoint.h"
 
 #include "engine/core/log.h"
+#include "engine/net/web_socket_url.h"
 #include "relay/embedded_relay.h"
 
 namespace kw {
@@ -11,6 +12,12 @@ std::string configured_relay_url(std::string_view command_line, const char* envi
     if (environment && environment[0] != '\0')
         return environment;
     return {};
+}
+
+std::string relay_url_problem(std::string_view url) {
+    std::string problem;
+    parse_web_socket_url(url, &problem);
+    return problem;
 }
 
 std::string relay_url_for(std::string_view configured_url, uint16_t embedded_port) {

@@ -25,6 +25,9 @@ inline constexpr uint16_t EMBEDDED_RELAY_PORT = 47863;
 // KICKWIRE_RELAY_URL, may be null) when not empty, else "" for the embedded default.
 std::string configured_relay_url(std::string_view command_line, const char* environment);
 
+// Why `url` cannot be a relay URL ("unsupported scheme ..."), or "" when it can.
+std::string relay_url_problem(std::string_view url);
+
 // The URL the link uses: `configured_url`, or the embedded default on `embedded_port`.
 std::string relay_url_for(std::string_view configured_url, uint16_t embedded_port);
 

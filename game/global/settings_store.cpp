@@ -136,10 +136,21 @@ bool write_all(int fd, std::string_view data) {
 SettingsStore::SettingsStore(std::filesystem::path path) : _path(std::move(path)) {}
 
 bool SettingsStore::save(std::string_view key, const SettingValue& value) const {
+    const SettingEntry entry{std::string(key), value};
+    return save(std::span(&entry, 1));
+}
+
+bool SettingsStore::save(std::initializer_list<SettingEntry> entries) const {
+    return save(std::span(entries.begin(), entries.size()));
+}
+
+bool SettingsStore::save(std::span<const SettingEntry> entries) const {
     toml::table root = read_table(_path);
     if (!root[SECTION].is_table())
         root.insert_or_assign(SECTION, toml::table{});
-    put(*root[SECTION].as_table(), key, value);
+    toml::table& section = *root[SECTION].as_table();
+    for (const SettingEntry& e : entries)
+        put(section, e.key, e.value);
     std::ostringstream text;
     text << root << '\n';
     return write_file_replacing(_path, text.str());

@@ -2,8 +2,8 @@
 
 // SettingsStore: the player's preferences in one small TOML file, section "player".
 //
-// No cache: every load reads the file and every save reads it, sets one key and writes it
-// whole. A value keeps its kind across save and load (float, integer, bool, string, or a
+// No cache: every load reads the file and every save reads it, sets its keys (one, or a
+// batch of them at once) and writes it whole. A value keeps its kind across save and load (float, integer, bool, string, or a
 // pair of floats). A file that is missing or does not parse counts as empty. A save writes
 // a temporary file beside the real one and renames it over it, so a crash or a full disk
 // leaves the old file whole rather than torn or empty.
@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <initializer_list>
+#include <span>
 #include <string_view>
 #include <variant>
 
@@ -21,6 +23,12 @@ namespace kw {
 // std::monostate is "no value": as a default it means "whatever is stored", as a saved
 // value it removes the key.
 using SettingValue = std::variant<std::monostate, double, int64_t, bool, std::string, Vec2>;
+
+// One key of a batched save.
+struct SettingEntry {
+    std::string key;
+    SettingValue value;
+};
 
 class SettingsStore {
   public:
@@ -33,6 +41,10 @@ class SettingsStore {
     // Sets `key` and rewrites the file; false when the file could not be written (the old
     // one is then left as it was).
     bool save(std::string_view key, const SettingValue& value) const;
+    // Sets every entry, in order (a later entry for the same key wins), with one rewrite of
+    // the file: all of them are saved or, when the write fails, none.
+    bool save(std::span<const SettingEntry> entries) const;
+    bool save(std::initializer_list<SettingEntry> entries) const;
 
     // The stored value in the kind of `default_value`: integers and floats convert into each
     // other (a float to an integer truncates), every other mismatch gives the default, and

@@ -42,14 +42,14 @@ Vec2 chase(Vec2 me, Vec2 ball, Vec2 to_goal) {
 
 BotDecision decide_bot_move(const Match& match, std::string_view my_id) {
     const PlayerRecord* own = match.players.find(my_id);
-    if (!own || _is_spectator(*own) || match.match_stopped || match._gameplay_frozen())
+    if (!own || is_spectator(*own) || match.flow.stopped || match.gameplay_frozen())
         return {};
     const FieldGeometry& f = match.field;
     const bool home = own->team == HOME_TEAM_ID;
     const Vec2 goal{home ? f.right : f.left, f.centerY};
     const Vec2 own_goal{home ? f.left : f.right, f.centerY};
     const Vec2 me = own->pos;
-    const Vec2 ball = match.ball_pos;
+    const Vec2 ball = match.ball.pos;
     const double my_distance = me.distance_to(ball);
 
     bool mate_has_ball = false;

@@ -45,16 +45,16 @@ int64_t limit_in_minutes(double seconds) {
 void run_flag_command(ChatController& chat, std::string_view arg, std::string_view word,
                       std::string_view what, bool (ChatController::*apply)(bool)) {
     if (arg.empty()) {
-        chat._console_error("Usage: /" + std::string(word) + " <true|false>");
+        chat.console_error("Usage: /" + std::string(word) + " <true|false>");
         return;
     }
     const std::optional<bool> value = parse_bool_word(arg);
     if (!value) {
-        chat._console_error("Expected true or false.");
+        chat.console_error("Expected true or false.");
         return;
     }
     if ((chat.*apply)(*value))
-        chat._console_success(std::string(what) + " set to " + bool_word(*value) + ".");
+        chat.console_success(std::string(what) + " set to " + bool_word(*value) + ".");
 }
 
 // The whole-number settings: how their answers read.
@@ -74,38 +74,38 @@ constexpr NumberCommand GOAL_LIMIT_COMMAND{"Usage: /goal_limit <3-10>", INVALID_
 void run_number_command(ChatController& chat, std::string_view arg, const NumberCommand& command,
                         int64_t current, bool (ChatController::*apply)(int64_t)) {
     if (arg.empty()) {
-        chat._console_error(command.usage);
+        chat.console_error(command.usage);
         return;
     }
     const std::optional<int64_t> value = parse_whole_number(arg);
     if (!value) {
-        chat._console_error(command.invalid);
+        chat.console_error(command.invalid);
         return;
     }
     const std::string shown = in_quotes(std::to_string(*value) + command.unit);
     if (*value == current) {
-        chat._console_success(std::string(command.what) + " already set to " + shown + ".");
+        chat.console_success(std::string(command.what) + " already set to " + shown + ".");
         return;
     }
     if ((chat.*apply)(*value))
-        chat._console_success(std::string(command.what) + " set to " + shown + ".");
+        chat.console_success(std::string(command.what) + " set to " + shown + ".");
 }
 
 } // namespace
 
 // ---- submitting and routing ----
 
-void ChatController::_on_chat_message_submitted(std::string_view text) {
+void ChatController::on_chat_message_submitted(std::string_view text) {
     const std::string_view line = trim_ascii_space(text);
     if (line.empty())
         return;
     if (line.front() == '/') {
-        _process_command(line);
+        process_command(line);
         return;
     }
     const LocalIdentity& me = _match.identity;
     if (me.is_host)
-        _host_broadcast_chat(me.my_id, me.player_name, std::string(line));
+        host_broadcast_chat(me.my_id, me.player_name, std::string(line));
     else
         _client_send_chat(first_chars(line, MAX_CHAT_CHARS), false, Color::transparent());
 }
@@ -126,9 +126,9 @@ void ChatController::_client_send_chat(const std::string& text, bool team_only, 
     _hooks.send_to(host, encode(chat));
 }
 
-void ChatController::_host_broadcast_chat(const std::string& sender_id,
-                                          const std::string& sender_name, const std::string& text,
-                                          bool team_only, Color text_color) {
+void ChatController::host_broadcast_chat(const std::string& sender_id,
+                                         const std::string& sender_name, const std::string& text,
+                                         bool team_only, Color text_color) {
     const std::string sender_team = _team_of_record(sender_id);
     HostChatMessage chat;
     chat.sender = sender_id;
@@ -155,10 +155,10 @@ void ChatController::_host_broadcast_chat(const std::string& sender_id,
 
 // ---- commands ----
 
-void ChatController::_process_command(std::string_view raw) {
+void ChatController::process_command(std::string_view raw) {
     const std::optional<ChatCommand> command = parse_chat_command(raw);
     if (!command) {
-        _console_error("Empty command.");
+        console_error("Empty command.");
         return;
     }
     const std::string& w = command->word;
@@ -180,12 +180,12 @@ void ChatController::_process_command(std::string_view raw) {
     else if (w == "goal_limit")
         _cmd_goal_limit(arg);
     else
-        _console_error("Unknown command: /" + w);
+        console_error("Unknown command: /" + w);
 }
 
 void ChatController::_cmd_label(std::string_view arg) {
     if (arg.empty()) {
-        _console_error("Usage: /label <text>");
+        console_error("Usage: /label <text>");
         return;
     }
     const std::string label = first_chars(arg, LABEL_CHARS);
@@ -195,28 +195,28 @@ void ChatController::_cmd_label(std::string_view arg) {
     me.player_label = label;
     _host.store_player_label(label);
     if (me.is_host) {
-        _hooks.send_full_state();
+        _hooks.full_state_due();
     } else if (const std::string host = _hooks.host_id(); !host.empty()) {
         _hooks.send_to(host, encode(HelloMessage{me.player_name, label}));
     }
-    _console_success("Label set to " + in_quotes(label) + ".");
+    console_success("Label set to " + in_quotes(label) + ".");
 }
 
 void ChatController::_cmd_team_message(std::string_view arg) {
     if (arg.empty()) {
-        _console_error("Usage: /t <text>");
+        console_error("Usage: /t <text>");
         return;
     }
     const std::string text = first_chars(arg, MAX_CHAT_CHARS);
     const LocalIdentity& me = _match.identity;
     if (me.is_host)
-        _host_broadcast_chat(me.my_id, me.player_name, text, true, TEAM_MESSAGE_COLOR);
+        host_broadcast_chat(me.my_id, me.player_name, text, true, TEAM_MESSAGE_COLOR);
     else
         _client_send_chat(text, true, TEAM_MESSAGE_COLOR);
 }
 
 void ChatController::_cmd_help() {
-    std::string text = _console_ts() + " Command list:\n/label <string>\n/t <string>\n/help";
+    std::string text = console_ts() + " Command list:\n/label <string>\n/t <string>\n/help";
     if (_match.identity.is_host) {
         text += "\n/auto_assign <bool>\n/self_assign <bool>\n/field_size <string>"
                 "\n/time_limit <int>\n/goal_limit <int>";
@@ -225,40 +225,40 @@ void ChatController::_cmd_help() {
 }
 
 void ChatController::_cmd_auto_assign(std::string_view arg) {
-    run_flag_command(*this, arg, "auto_assign", "Auto assign", &ChatController::_apply_auto_assign);
+    run_flag_command(*this, arg, "auto_assign", "Auto assign", &ChatController::apply_auto_assign);
 }
 
 void ChatController::_cmd_self_assign(std::string_view arg) {
-    run_flag_command(*this, arg, "self_assign", "Self assign", &ChatController::_apply_self_assign);
+    run_flag_command(*this, arg, "self_assign", "Self assign", &ChatController::apply_self_assign);
 }
 
 void ChatController::_cmd_field_size(std::string_view arg) {
     if (arg.empty()) {
-        _console_error("Usage: /field_size <mini|small|medium|large>");
+        console_error("Usage: /field_size <mini|small|medium|large>");
         return;
     }
     const std::string mode = ascii_lower(arg);
     if (!find_field_mode(mode)) {
-        _console_error(INVALID_SIZE);
+        console_error(INVALID_SIZE);
         return;
     }
     // Before the host check, so that a client learns the size it already has.
-    if (mode == _match._field_mode) {
-        _console_success("Field size already set to " + in_quotes(mode) + ".");
+    if (mode == _match.settings.field_mode) {
+        console_success("Field size already set to " + in_quotes(mode) + ".");
         return;
     }
-    if (_apply_field_size(mode))
-        _console_success("Field size set to " + in_quotes(mode) + ".");
+    if (apply_field_size(mode))
+        console_success("Field size set to " + in_quotes(mode) + ".");
 }
 
 void ChatController::_cmd_time_limit(std::string_view arg) {
-    run_number_command(*this, arg, TIME_LIMIT_COMMAND, limit_in_minutes(_match._match_time_limit),
-                       &ChatController::_apply_time_limit);
+    run_number_command(*this, arg, TIME_LIMIT_COMMAND, limit_in_minutes(_match.settings.time_limit),
+                       &ChatController::apply_time_limit);
 }
 
 void ChatController::_cmd_goal_limit(std::string_view arg) {
-    run_number_command(*this, arg, GOAL_LIMIT_COMMAND, _match._match_goal_limit,
-                       &ChatController::_apply_goal_limit);
+    run_number_command(*this, arg, GOAL_LIMIT_COMMAND, _match.settings.goal_limit,
+                       &ChatController::apply_goal_limit);
 }
 
 // ---- guarded changes ----
@@ -266,85 +266,85 @@ void ChatController::_cmd_goal_limit(std::string_view arg) {
 bool ChatController::_refuse_on_client() {
     if (_match.identity.is_host)
         return false;
-    _console_error("Host only.");
+    console_error("Host only.");
     return true;
 }
 
 bool ChatController::_refuse_while_running() {
-    if (_match.match_stopped)
+    if (_match.flow.stopped)
         return false;
-    _console_error(STOPPED_ONLY);
+    console_error(STOPPED_ONLY);
     return true;
 }
 
-bool ChatController::_apply_auto_assign(bool new_value) {
+bool ChatController::apply_auto_assign(bool new_value) {
     if (_refuse_on_client())
         return false;
     // Only decides where later arrivals go; clients never learn it.
-    _match._auto_assign = new_value;
+    _match.settings.auto_assign = new_value;
     return true;
 }
 
-bool ChatController::_apply_self_assign(bool new_value) {
+bool ChatController::apply_self_assign(bool new_value) {
     if (_refuse_on_client())
         return false;
-    _match._self_assign = new_value;
-    _hooks.send_full_state();
-    _hooks.set_self_assign(new_value);
+    _match.settings.self_assign = new_value;
+    _hooks.full_state_due();
+    _hooks.self_assign_changed(new_value);
     return true;
 }
 
-bool ChatController::_apply_field_size(std::string_view new_mode) {
+bool ChatController::apply_field_size(std::string_view new_mode) {
     if (_refuse_on_client() || _refuse_while_running())
         return false;
     if (!find_field_mode(new_mode)) {
-        _console_error(INVALID_SIZE);
+        console_error(INVALID_SIZE);
         return false;
     }
-    if (new_mode == _match._field_mode)
+    if (new_mode == _match.settings.field_mode)
         return false;
-    _match._field_mode = std::string(new_mode);
-    _match._setup_field();
-    _match._reset_ball_and_realign();
-    _hooks.send_full_state();
+    _match.settings.field_mode = std::string(new_mode);
+    _match.setup_field();
+    _match.reset_ball_and_realign();
+    _hooks.full_state_due();
     return true;
 }
 
-bool ChatController::_apply_time_limit(int64_t minutes) {
+bool ChatController::apply_time_limit(int64_t minutes) {
     if (_refuse_on_client() || _refuse_while_running())
         return false;
     if (std::find(TIME_LIMIT_OPTIONS.begin(), TIME_LIMIT_OPTIONS.end(), minutes) ==
         TIME_LIMIT_OPTIONS.end()) {
-        _console_error(INVALID_TIME);
+        console_error(INVALID_TIME);
         return false;
     }
     const double seconds = static_cast<double>(minutes) * 60.0;
-    if (std::abs(seconds - _match._match_time_limit) < 1e-6)
+    if (std::abs(seconds - _match.settings.time_limit) < 1e-6)
         return false;
-    _match._match_time_limit = seconds;
-    _hooks.send_full_state();
+    _match.settings.time_limit = seconds;
+    _hooks.full_state_due();
     return true;
 }
 
-bool ChatController::_apply_goal_limit(int64_t goals) {
+bool ChatController::apply_goal_limit(int64_t goals) {
     if (_refuse_on_client() || _refuse_while_running())
         return false;
     if (goals < GOAL_LIMIT_MIN || goals > GOAL_LIMIT_MAX) {
-        _console_error(INVALID_GOALS);
+        console_error(INVALID_GOALS);
         return false;
     }
-    if (goals == _match._match_goal_limit)
+    if (goals == _match.settings.goal_limit)
         return false;
-    _match._match_goal_limit = static_cast<int>(goals);
-    _hooks.send_full_state();
+    _match.settings.goal_limit = static_cast<int>(goals);
+    _hooks.full_state_due();
     return true;
 }
 
 // ---- setup window ----
 
 SetupState ChatController::setup_state() const {
-    return {_match._match_time_limit, _match._match_goal_limit, _match._field_mode,
-            _match._auto_assign, _match._self_assign};
+    return {_match.settings.time_limit, _match.settings.goal_limit, _match.settings.field_mode,
+            _match.settings.auto_assign, _match.settings.self_assign};
 }
 
 void ChatController::_answer_setup(bool changed) {
@@ -352,41 +352,41 @@ void ChatController::_answer_setup(bool changed) {
         _host.set_setup_state(setup_state());
 }
 
-void ChatController::_on_setup_field_size_requested(std::string_view mode) {
-    _answer_setup(_apply_field_size(mode));
+void ChatController::on_setup_field_size_requested(std::string_view mode) {
+    _answer_setup(apply_field_size(mode));
 }
 
-void ChatController::_on_setup_auto_assign_requested(bool value) {
-    _answer_setup(_apply_auto_assign(value));
+void ChatController::on_setup_auto_assign_requested(bool value) {
+    _answer_setup(apply_auto_assign(value));
 }
 
-void ChatController::_on_setup_self_assign_requested(bool value) {
-    _answer_setup(_apply_self_assign(value));
+void ChatController::on_setup_self_assign_requested(bool value) {
+    _answer_setup(apply_self_assign(value));
 }
 
-void ChatController::_on_setup_time_limit_requested(int64_t minutes) {
-    _answer_setup(_apply_time_limit(minutes));
+void ChatController::on_setup_time_limit_requested(int64_t minutes) {
+    _answer_setup(apply_time_limit(minutes));
 }
 
-void ChatController::_on_setup_goal_limit_requested(int64_t goals) {
-    _answer_setup(_apply_goal_limit(goals));
+void ChatController::on_setup_goal_limit_requested(int64_t goals) {
+    _answer_setup(apply_goal_limit(goals));
 }
 
 // ---- answers ----
 
-std::string ChatController::_console_ts() const {
+std::string ChatController::console_ts() const {
     const WallTime t = _host.local_time();
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "[%02d:%02d]", t.hour, t.minute);
     return buffer;
 }
 
-void ChatController::_console_success(std::string_view msg) {
-    _host.add_system_line(_console_ts() + " Success: " + std::string(msg), COMMAND_ANSWER_COLOR);
+void ChatController::console_success(std::string_view msg) {
+    _host.add_system_line(console_ts() + " Success: " + std::string(msg), COMMAND_ANSWER_COLOR);
 }
 
-void ChatController::_console_error(std::string_view msg) {
-    _host.add_system_line(_console_ts() + " ERROR: " + std::string(msg), COMMAND_ANSWER_COLOR);
+void ChatController::console_error(std::string_view msg) {
+    _host.add_system_line(console_ts() + " ERROR: " + std::string(msg), COMMAND_ANSWER_COLOR);
 }
 
 // ---- colours ----
@@ -400,7 +400,7 @@ Color ChatController::_nick_color_of(std::string_view peer_id) const {
     const std::string team = _team_of_record(peer_id);
     if (team.empty())
         return Color::white();
-    return _match._get_team_color(team, 0);
+    return _match.teams.get_team_color(team, 0);
 }
 
 } // namespace kw

@@ -4,12 +4,12 @@
 // chat line (its own and the clients'), the slash commands and the five guarded changes of
 // the match settings, which the setup window shares with the commands.
 //
-// The host is the hub: `_host_broadcast_chat` is the single entry point through which each
+// The host is the hub: `host_broadcast_chat` is the single entry point through which each
 // chat line on the host is relayed (team lines only to the sender's team) and shown. Command
 // answers are shown only locally, as grey system lines that begin with the time.
 //
 // Needs: the match (players, teams, settings), replication's hooks (sending, the full state,
-// the chat window's player and notice lines, the window host's self-assign) and a ChatHost
+// the chat window's player and notice lines, the news of a self-assign change) and a ChatHost
 // for what only the arena has (system lines, the saved label, the wall clock, the setup
 // window).
 
@@ -59,35 +59,35 @@ class ChatController {
         : _match(match), _hooks(hooks), _host(host) {}
 
     // A line the local player submitted: a command, or a chat message.
-    void _on_chat_message_submitted(std::string_view text);
+    void on_chat_message_submitted(std::string_view text);
 
     // Host: relays one chat line to its receivers and shows it in the own window.
-    void _host_broadcast_chat(const std::string& sender_id, const std::string& sender_name,
-                              const std::string& text, bool team_only = false,
-                              Color text_color = Color::transparent());
+    void host_broadcast_chat(const std::string& sender_id, const std::string& sender_name,
+                             const std::string& text, bool team_only = false,
+                             Color text_color = Color::transparent());
 
     // One trimmed line that begins with "/".
-    void _process_command(std::string_view raw);
+    void process_command(std::string_view raw);
 
     // Guarded changes; true when the setting changed or was set. Refusals answer with an
     // error line.
-    bool _apply_auto_assign(bool new_value);
-    bool _apply_self_assign(bool new_value);
-    bool _apply_field_size(std::string_view new_mode);
-    bool _apply_time_limit(int64_t minutes);
-    bool _apply_goal_limit(int64_t goals);
+    bool apply_auto_assign(bool new_value);
+    bool apply_self_assign(bool new_value);
+    bool apply_field_size(std::string_view new_mode);
+    bool apply_time_limit(int64_t minutes);
+    bool apply_goal_limit(int64_t goals);
 
     // The setup window's requests: the same changes, answered with the full setup state.
-    void _on_setup_field_size_requested(std::string_view mode);
-    void _on_setup_auto_assign_requested(bool value);
-    void _on_setup_self_assign_requested(bool value);
-    void _on_setup_time_limit_requested(int64_t minutes);
-    void _on_setup_goal_limit_requested(int64_t goals);
+    void on_setup_field_size_requested(std::string_view mode);
+    void on_setup_auto_assign_requested(bool value);
+    void on_setup_self_assign_requested(bool value);
+    void on_setup_time_limit_requested(int64_t minutes);
+    void on_setup_goal_limit_requested(int64_t goals);
 
     // "[hh:mm]" of the local time.
-    std::string _console_ts() const;
-    void _console_success(std::string_view msg);
-    void _console_error(std::string_view msg);
+    std::string console_ts() const;
+    void console_success(std::string_view msg);
+    void console_error(std::string_view msg);
 
     SetupState setup_state() const;
 

@@ -4,7 +4,7 @@
 
 namespace kw {
 
-SegmentHit _segment_vs_circle(Vec2 a, Vec2 b, Vec2 c, double radius, double thickness) {
+SegmentHit segment_vs_circle(Vec2 a, Vec2 b, Vec2 c, double radius, double thickness) {
     const Vec2 ab = b - a;
     const double t = std::clamp((c - a).dot(ab) / std::max(ab.length_squared(), 0.0001), 0.0, 1.0);
     const Vec2 d = c - (a + ab * t);

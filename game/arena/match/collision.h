@@ -12,6 +12,6 @@ struct SegmentHit {
 
 // A circle of `radius` against the segment a-b drawn `thickness` wide. A centre lying on the
 // segment gets the normal (1, 0).
-SegmentHit _segment_vs_circle(Vec2 a, Vec2 b, Vec2 c, double radius, double thickness);
+SegmentHit segment_vs_circle(Vec2 a, Vec2 b, Vec2 c, double radius, double thickness);
 
 } // namespace kw

@@ -1,9 +1,13 @@
 #pragma once
 
-// What the match tells the rest of the arena. The arena implements it; every method is a
-// no-op by default, so a headless host or a benchmark passes nothing.
+// What happened in the match, as news. The arena listens and decides what each piece of news
+// means for the scene around the match; every method is a no-op by default, so a headless
+// host or a benchmark passes nothing.
+//
+// The host's match raises them as its state changes; a client's match raises the same ones
+// when a full state from the host shows the same change (Match::apply_host_state). Which
+// message the match shows at any moment is match_message() of its state, not an event.
 
-#include "engine/core/color.h"
 #include "engine/core/vec2.h"
 
 #include <string_view>
@@ -14,34 +18,31 @@ class MatchEvents {
   public:
     virtual ~MatchEvents() = default;
 
-    // Replication: a snapshot after every tick (the tick number is already raised), and the
-    // full state on every change and every FULL_STATE_INTERVAL.
-    virtual void send_snapshot() {}
-    virtual void send_full_state() {}
+    // Host: a tick ran (the tick number is already raised); its snapshot is due.
+    virtual void tick_simulated() {}
+    // Host: the full state is due, after every change and every FULL_STATE_INTERVAL.
+    virtual void full_state_due() {}
+    // Host: a sound cue ("kick", "post") happened in this tick; a client hears the host's.
+    virtual void sound_cued(std::string_view /*name*/) {}
 
-    // A sound cue ("kick", "post"): played here, then sent to the other players.
-    virtual void play_sfx(std::string_view /*name*/) {}
-    virtual void broadcast_sfx(std::string_view /*name*/) {}
-
-    // The HUD's match message.
-    virtual void show_hud_message(std::string_view /*text*/, Color /*color*/) {}
-    virtual void hide_hud_message() {}
-    // A goal celebration started.
-    virtual void shake_camera() {}
-
-    // Window glue: pass the match state to the window host; refresh what the HUD shows.
-    virtual void sync_windows() {}
-    virtual void refresh_hud() {}
-    virtual void hide_all_windows() {}
-    // The match stopped: close the windows and bring back the team window.
-    virtual void close_windows_and_reopen_team() {}
-    virtual void refresh_ball_3d_visibility() {}
-    virtual void leave_touch_edit_mode() {}
-
-    // The host's own kick signalling starts over (released, counter 0, no extra sends).
-    virtual void reset_local_kick() {}
-    // Ball and line-up were reset: empty the snapshot buffer and show the ball at `ball_pos`.
-    virtual void reset_interpolation(Vec2 /*ball_pos*/) {}
+    // The match left the stopped state (the kickoff countdown follows).
+    virtual void match_started() {}
+    // The match was stopped: progress, score and countdown are cleared.
+    virtual void match_stopped() {}
+    virtual void pause_changed(bool /*paused*/) {}
+    // A goal that leaves the scorer below the goal limit: its celebration began. The goal
+    // that reaches the limit ends the match instead.
+    virtual void goal_scored(std::string_view /*team_id*/) {}
+    virtual void celebration_ended() {}
+    // The match was decided (goal limit or time); the end message is on show.
+    virtual void match_ended() {}
+    // A kickoff or goal countdown began or ran out.
+    virtual void countdown_changed(bool /*active*/) {}
+    // Ball and line-up were reset: the ball rests at `ball_pos`, the sides stand at their
+    // kickoff places.
+    virtual void ball_reset(Vec2 /*ball_pos*/) {}
+    // Whether players may choose their own side.
+    virtual void self_assign_changed(bool /*on*/) {}
 };
 
 } // namespace kw

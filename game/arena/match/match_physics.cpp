@@ -57,30 +57,27 @@ void bounce_off(Vec2& vel, Vec2 n, double approach, bool& hard_snap) {
 
 } // namespace
 
-void Match::_capture_prev() {
-    _prev_players.clear();
-    for (const auto& [id, record] : players)
-        _prev_players.emplace(id, record.pos);
-    _prev_ball = ball_pos;
-    _ball_hard_snap = false;
+void Match::capture_prev() {
+    stepping.capture(*this);
+    ball.hard_snap = false;
 }
 
-bool Match::_is_player_touching_ball(const PlayerRecord& record) const {
-    if (_is_spectator(record))
+bool Match::is_player_touching_ball(const PlayerRecord& record) const {
+    if (is_spectator(record))
         return false;
-    return (ball_pos - record.pos).length_squared() <= TOUCH_DIST * TOUCH_DIST;
+    return (ball.pos - record.pos).length_squared() <= TOUCH_DIST * TOUCH_DIST;
 }
 
-void Match::_simulate(double dt) {
+void Match::simulate(double dt) {
     for (auto& [id, p] : players) {
-        if (_is_spectator(p)) {
+        if (is_spectator(p)) {
             p.vel = {};
             p.input = {};
             continue;
         }
         const Vec2 steer = p.input.limit_length(1.0);
         if (steer.length() > INPUT_DEAD_ZONE) {
-            const bool slowed = p.kick_pressed || _is_player_touching_ball(p);
+            const bool slowed = p.kick_pressed || is_player_touching_ball(p);
             p.vel = steer * (PLAYER_MAX_SPD * slow_factor(slowed));
             p.facing = steer.normalized();
         } else {
@@ -90,39 +87,39 @@ void Match::_simulate(double dt) {
     }
 
     for (auto& entry : players)
-        _host_try_apply_kick(entry.record);
+        host_try_apply_kick(entry.record);
 
-    ball_pos += ball_vel * dt;
-    ball_vel *= std::pow(BALL_FRICTION, dt * 60.0);
-    if (ball_vel.length() < BALL_SLEEP_SPEED)
-        ball_vel = {};
+    ball.pos += ball.vel * dt;
+    ball.vel *= std::pow(BALL_FRICTION, dt * 60.0);
+    if (ball.vel.length() < BALL_SLEEP_SPEED)
+        ball.vel = {};
 
-    _resolve_player_walls();
-    _resolve_player_posts();
-    _resolve_player_player();
-    _resolve_ball_walls();
+    resolve_player_walls();
+    resolve_player_posts();
+    resolve_player_player();
+    resolve_ball_walls();
 
     for (int pass = 0; pass < SOLVER_ITERATIONS; ++pass) {
-        _resolve_player_ball(pass == 0);
-        _resolve_player_player();
-        _resolve_ball_net();
-        _resolve_ball_goals();
-        _resolve_ball_walls();
+        resolve_player_ball(pass == 0);
+        resolve_player_player();
+        resolve_ball_net();
+        resolve_ball_goals();
+        resolve_ball_walls();
     }
 
     // The loop ends on the lines, so this pass only acts when a later fix is added above.
-    _resolve_ball_walls(true);
-    _resolve_player_walls();
-    _resolve_player_posts();
+    resolve_ball_walls(true);
+    resolve_player_walls();
+    resolve_player_posts();
 
-    if (!match_ended)
-        _check_goal();
+    if (!flow.ended)
+        check_goal();
 }
 
-void Match::_resolve_player_walls() {
+void Match::resolve_player_walls() {
     const double max_x = field.world_w - PLAYER_RADIUS, max_y = field.world_h - PLAYER_RADIUS;
     for (auto& [id, p] : players) {
-        if (_is_spectator(p))
+        if (is_spectator(p))
             continue;
         const double x = std::clamp(p.pos.x, PLAYER_RADIUS, max_x);
         const double y = std::clamp(p.pos.y, PLAYER_RADIUS, max_y);
@@ -134,10 +131,10 @@ void Match::_resolve_player_walls() {
     }
 }
 
-void Match::_resolve_player_posts() {
+void Match::resolve_player_posts() {
     const std::array<Vec2, 4> posts = field.posts();
     for (auto& [id, p] : players) {
-        if (_is_spectator(p))
+        if (is_spectator(p))
             continue;
         for (const Vec2 post : posts) {
             const Vec2 d = p.pos - post;
@@ -153,15 +150,15 @@ void Match::_resolve_player_posts() {
     }
 }
 
-void Match::_resolve_player_player() {
+void Match::resolve_player_player() {
     const size_t count = players.size();
     for (size_t i = 0; i < count; ++i) {
         PlayerRecord& a = players[i].record;
-        if (_is_spectator(a))
+        if (is_spectator(a))
             continue;
         for (size_t j = i + 1; j < count; ++j) {
             PlayerRecord& b = players[j].record;
-            if (_is_spectator(b))
+            if (is_spectator(b))
                 continue;
             const Vec2 d = b.pos - a.pos;
             const double len_sq = d.length_squared();
@@ -175,29 +172,29 @@ void Match::_resolve_player_player() {
     }
 }
 
-void Match::_resolve_player_ball(bool first_pass) {
+void Match::resolve_player_ball(bool first_pass) {
     for (auto& [id, p] : players) {
-        if (_is_spectator(p))
+        if (is_spectator(p))
             continue;
-        const Vec2 d = ball_pos - p.pos;
+        const Vec2 d = ball.pos - p.pos;
         const double len = d.length();
         if (len >= PLAYER_BALL_DIST)
             continue;
         const Vec2 n = len > 0.0001 ? d / len : p.facing;
         const double overlap = PLAYER_BALL_DIST - len;
-        ball_pos += n * (overlap * (INV_BALL_MASS / INV_MASS_SUM));
+        ball.pos += n * (overlap * (INV_BALL_MASS / INV_MASS_SUM));
         p.pos -= n * (overlap * (INV_PLAYER_MASS / INV_MASS_SUM));
 
-        const double closing = (ball_vel - p.vel).dot(n);
+        const double closing = (ball.vel - p.vel).dot(n);
         if (closing < -0.001) {
             const double e = closing < -PLAYER_BALL_REST_THRESHOLD ? PLAYER_BALL_RESTITUTION : 0.0;
             const double j = -(1.0 + e) * closing / INV_MASS_SUM;
-            ball_vel += n * (j * INV_BALL_MASS);
+            ball.vel += n * (j * INV_BALL_MASS);
             p.vel -= n * (j * INV_PLAYER_MASS * PLAYER_BALL_IMPACT_TRANSFER);
             p.vel = p.vel.limit_length(PLAYER_IMPULSE_MAX_SPD);
         }
         if (closing < -BALL_CONTACT_HARD_IMPACT || overlap > BALL_CONTACT_HARD_DEPTH) {
-            _ball_hard_snap = true;
+            ball.hard_snap = true;
         }
 
         // Dribbling: the ball is pushed along the contact normal towards the running speed.
@@ -208,32 +205,32 @@ void Match::_resolve_player_ball(bool first_pass) {
             steer.normalized().dot(n) <= PLAYER_BALL_SIDE_STICK_DOT) {
             continue;
         }
-        const bool slowed = p.kick_pressed || _is_player_touching_ball(p);
+        const bool slowed = p.kick_pressed || is_player_touching_ball(p);
         const double target = (steer * (PLAYER_MAX_SPD * slow_factor(slowed))).dot(n);
-        const double current = ball_vel.dot(n);
+        const double current = ball.vel.dot(n);
         if (target > current) {
-            ball_vel += n * std::clamp((target - current) * PLAYER_BALL_CONDUCT_PULL, 0.0,
+            ball.vel += n * std::clamp((target - current) * PLAYER_BALL_CONDUCT_PULL, 0.0,
                                        PLAYER_BALL_CONDUCT_MAX);
         }
     }
 }
 
-void Match::_resolve_ball_walls(bool along_friction) {
-    const bool in_mouth = ball_pos.y > field.goalTopY && ball_pos.y < field.goalBottomY;
+void Match::resolve_ball_walls(bool along_friction) {
+    const bool in_mouth = ball.pos.y > field.goalTopY && ball.pos.y < field.goalBottomY;
     const double keep = along_friction ? 1.0 - BALL_WALL_FRICTION : 1.0;
-    if (clamp_to_line(ball_pos.y, ball_vel.y, field.top + BALL_RADIUS, -1.0, _ball_hard_snap) ||
-        clamp_to_line(ball_pos.y, ball_vel.y, field.bottom - BALL_RADIUS, 1.0, _ball_hard_snap)) {
-        ball_vel.x *= keep;
+    if (clamp_to_line(ball.pos.y, ball.vel.y, field.top + BALL_RADIUS, -1.0, ball.hard_snap) ||
+        clamp_to_line(ball.pos.y, ball.vel.y, field.bottom - BALL_RADIUS, 1.0, ball.hard_snap)) {
+        ball.vel.x *= keep;
     }
     if (in_mouth)
         return;
-    if (clamp_to_line(ball_pos.x, ball_vel.x, field.left + BALL_RADIUS, -1.0, _ball_hard_snap) ||
-        clamp_to_line(ball_pos.x, ball_vel.x, field.right - BALL_RADIUS, 1.0, _ball_hard_snap)) {
-        ball_vel.y *= keep;
+    if (clamp_to_line(ball.pos.x, ball.vel.x, field.left + BALL_RADIUS, -1.0, ball.hard_snap) ||
+        clamp_to_line(ball.pos.x, ball.vel.x, field.right - BALL_RADIUS, 1.0, ball.hard_snap)) {
+        ball.vel.y *= keep;
     }
 }
 
-void Match::_resolve_ball_net() {
+void Match::resolve_ball_net() {
     const double reach = BALL_RADIUS + NET_THICKNESS * 0.5;
     const double top = field.goalTopY, bottom = field.goalBottomY;
     // Each net: back, upper side, lower side. A ball farther than `reach` from the box the
@@ -241,8 +238,8 @@ void Match::_resolve_ball_net() {
     const auto resolve_net = [&](double line_x, double back_x) {
         const double min_x = std::min(line_x, back_x) - reach;
         const double max_x = std::max(line_x, back_x) + reach;
-        if (ball_pos.x <= min_x || ball_pos.x >= max_x || ball_pos.y <= top - reach ||
-            ball_pos.y >= bottom + reach) {
+        if (ball.pos.x <= min_x || ball.pos.x >= max_x || ball.pos.y <= top - reach ||
+            ball.pos.y >= bottom + reach) {
             return;
         }
         const std::array<std::array<Vec2, 2>, 3> segments{{
@@ -251,36 +248,35 @@ void Match::_resolve_ball_net() {
             {{{back_x, bottom}, {line_x, bottom}}},
         }};
         for (const auto& [a, b] : segments) {
-            const SegmentHit hit = _segment_vs_circle(a, b, ball_pos, BALL_RADIUS, NET_THICKNESS);
+            const SegmentHit hit = segment_vs_circle(a, b, ball.pos, BALL_RADIUS, NET_THICKNESS);
             if (!hit.hit)
                 continue;
-            ball_pos += hit.normal * hit.depth;
-            bounce_off(ball_vel, hit.normal, ball_vel.dot(hit.normal), _ball_hard_snap);
+            ball.pos += hit.normal * hit.depth;
+            bounce_off(ball.vel, hit.normal, ball.vel.dot(hit.normal), ball.hard_snap);
         }
     };
     resolve_net(field.left, field.left - field.goalDepth);
     resolve_net(field.right, field.right + field.goalDepth);
 }
 
-void Match::_resolve_ball_goals() {
+void Match::resolve_ball_goals() {
     for (const Vec2 post : field.posts()) {
-        const Vec2 d = ball_pos - post;
+        const Vec2 d = ball.pos - post;
         const double len = d.length();
         if (len <= 0.0 || len >= BALL_POST_DIST)
             continue;
         const Vec2 n = d / len;
-        ball_pos = post + n * BALL_POST_DIST;
-        const double approach = ball_vel.dot(n);
-        bounce_off(ball_vel, n, approach, _ball_hard_snap);
+        ball.pos = post + n * BALL_POST_DIST;
+        const double approach = ball.vel.dot(n);
+        bounce_off(ball.vel, n, approach, ball.hard_snap);
         if (std::abs(approach) > POST_SFX_MIN_IMPACT) {
-            _notify().play_sfx("post");
-            _notify().broadcast_sfx("post");
+            _notify().sound_cued("post");
         }
     }
 }
 
-void Match::_host_update_kick_state(PlayerRecord& record, bool pressed, int seq) {
-    if (_is_spectator(record)) {
+void Match::host_update_kick_state(PlayerRecord& record, bool pressed, int seq) {
+    if (is_spectator(record)) {
         record.kick_armed = false;
         return;
     }
@@ -293,21 +289,20 @@ void Match::_host_update_kick_state(PlayerRecord& record, bool pressed, int seq)
         record.kick_armed = false;
 }
 
-void Match::_host_try_apply_kick(PlayerRecord& record) {
-    if (_is_spectator(record) || !record.kick_armed)
+void Match::host_try_apply_kick(PlayerRecord& record) {
+    if (is_spectator(record) || !record.kick_armed)
         return;
-    const Vec2 d = ball_pos - record.pos;
+    const Vec2 d = ball.pos - record.pos;
     const double len = d.length();
     // Out of reach the kick stays armed and fires when the ball comes close.
     if (len > KICK_REACH || len == 0.0)
         return;
     const Vec2 dir = d / len;
-    ball_vel = (ball_vel + dir * KICK_POWER).limit_length(BALL_MAX_SPD);
+    ball.vel = (ball.vel + dir * KICK_POWER).limit_length(BALL_MAX_SPD);
     if (len < PLAYER_BALL_DIST)
-        ball_pos += dir * (PLAYER_BALL_DIST - len);
+        ball.pos += dir * (PLAYER_BALL_DIST - len);
     record.kick_armed = false;
-    _notify().play_sfx("kick");
-    _notify().broadcast_sfx("kick");
+    _notify().sound_cued("kick");
 }
 
 } // namespace kw

@@ -38,28 +38,27 @@ std::string_view Match::team_of(std::string_view id) const {
     return it == player_team.end() ? std::string_view{} : std::string_view{it->second};
 }
 
-bool Match::_add_player(const std::string& id) {
+bool Match::add_player(const std::string& id) {
     if (id.empty() || players.contains(id))
         return false;
     std::string team;
     Vec2 spawn = field.center();
-    if (_auto_assign) {
+    if (settings.auto_assign) {
         const auto home = ids_on_team(player_team, HOME_TEAM_ID).size();
         const auto away = ids_on_team(player_team, AWAY_TEAM_ID).size();
         team = std::string(away < home ? AWAY_TEAM_ID : HOME_TEAM_ID);
-        spawn = _spawn_pos_for(team, id);
+        spawn = spawn_pos_for(team, id);
     }
     player_team[id] = team;
 
     PlayerRecord record;
     record.pos = spawn;
     record.team = team;
-    record.color = record_color(teams_db, team);
+    record.color = record_color(teams, team);
     const bool own = id == identity.my_id;
     record.name = own ? identity.player_name : default_name(id);
     record.label = own ? identity.player_label : std::string();
     players.insert(id, std::move(record));
-    _visual_players_pos[id] = spawn;
     return true;
 }
 
@@ -67,22 +66,18 @@ bool Match::remove_player(std::string_view id) {
     const bool had = players.erase(id);
     if (auto it = player_team.find(id); it != player_team.end())
         player_team.erase(it);
-    if (auto it = _prev_players.find(id); it != _prev_players.end())
-        _prev_players.erase(it);
-    if (auto it = _visual_players_pos.find(id); it != _visual_players_pos.end()) {
-        _visual_players_pos.erase(it);
-    }
+    if (auto it = stepping.prev_players.find(id); it != stepping.prev_players.end())
+        stepping.prev_players.erase(it);
     return had;
 }
 
 void Match::clear_players() {
     players.clear();
     player_team.clear();
-    _prev_players.clear();
-    _visual_players_pos.clear();
+    stepping.prev_players.clear();
 }
 
-Vec2 Match::_spawn_pos_for(std::string_view team_id, std::string_view id) const {
+Vec2 Match::spawn_pos_for(std::string_view team_id, std::string_view id) const {
     std::vector<std::string_view> ids = ids_on_team(player_team, team_id);
     if (std::find(ids.begin(), ids.end(), id) == ids.end()) {
         ids.insert(std::lower_bound(ids.begin(), ids.end(), id), id);
@@ -99,25 +94,22 @@ Vec2 Match::_spawn_pos_for(std::string_view team_id, std::string_view id) const 
             std::clamp(y, PLAYER_RADIUS, field.bottom - PLAYER_RADIUS)};
 }
 
-void Match::_respawn_player(const std::string& id, std::string_view team_id) {
+void Match::respawn_player(const std::string& id, std::string_view team_id) {
     PlayerRecord* record = players.find(id);
     if (!record)
         return; // keeps player_team to the ids that have records
     player_team[id] = std::string(team_id);
-    record->pos = _spawn_pos_for(team_id, id);
+    record->pos = spawn_pos_for(team_id, id);
     record->vel = {};
     record->input = {};
     record->kick_armed = false;
     record->kick_pressed = false;
-    record->color = record_color(teams_db, team_id);
+    record->color = record_color(teams, team_id);
     // A placement is a jump: no blending from the old position.
-    _prev_players[id] = record->pos;
-    if (auto it = _visual_players_pos.find(id); it != _visual_players_pos.end()) {
-        it->second = record->pos;
-    }
+    stepping.prev_players[id] = record->pos;
 }
 
-void Match::_realign_field() {
+void Match::realign_field() {
     std::vector<std::string> home, away;
     for (const auto& [id, team] : player_team) {
         if (!players.contains(id))
@@ -128,12 +120,12 @@ void Match::_realign_field() {
             away.push_back(id);
     }
     for (const std::string& id : home)
-        _respawn_player(id, HOME_TEAM_ID);
+        respawn_player(id, HOME_TEAM_ID);
     for (const std::string& id : away)
-        _respawn_player(id, AWAY_TEAM_ID);
+        respawn_player(id, AWAY_TEAM_ID);
 }
 
-void Match::_host_apply_team_assign(const std::string& id, std::string_view team_id) {
+void Match::host_apply_team_assign(const std::string& id, std::string_view team_id) {
     if (!identity.is_host)
         return;
     PlayerRecord* record = players.find(id);
@@ -145,15 +137,15 @@ void Match::_host_apply_team_assign(const std::string& id, std::string_view team
     record->vel = {};
     record->kick_armed = false;
     record->kick_pressed = false;
-    _respawn_player(id, team_id);
-    _notify().send_full_state();
+    respawn_player(id, team_id);
+    _notify().full_state_due();
 }
 
-void Match::_apply_player_input(std::string_view id, Vec2 direction) {
+void Match::apply_player_input(std::string_view id, Vec2 direction) {
     PlayerRecord* record = players.find(id);
     if (!record)
         return;
-    record->input = _is_spectator(*record) ? Vec2{} : direction;
+    record->input = is_spectator(*record) ? Vec2{} : direction;
 }
 
 } // namespace kw

@@ -21,7 +21,7 @@ std::string time_left_text(double time_limit, double match_time) {
     return buf;
 }
 
-EndMessage end_message_for(std::string_view local_team, Score score, const TeamCatalogue& teams) {
+MatchMessage end_message_for(std::string_view local_team, Score score, const TeamCatalogue& teams) {
     const bool home = local_team == HOME_TEAM_ID, away = local_team == AWAY_TEAM_ID;
     if (home || away) {
         const int own = home ? score.home : score.away;

@@ -33,14 +33,16 @@ int countdown_number(double countdown_time);
 // Time left, max(0, limit - played), in whole seconds as "%02d:%02d".
 std::string time_left_text(double time_limit, double match_time);
 
-struct EndMessage {
+// A message over the match; an empty text shows none.
+struct MatchMessage {
     std::string text;
     Color color = Color::white();
-    bool operator==(const EndMessage&) const = default;
+    bool shown() const { return !text.empty(); }
+    bool operator==(const MatchMessage&) const = default;
 };
 
 // The end message as the local player sees it: from its side's point of view when it plays
 // on one of the two sides, as a neutral result otherwise.
-EndMessage end_message_for(std::string_view local_team, Score score, const TeamCatalogue& teams);
+MatchMessage end_message_for(std::string_view local_team, Score score, const TeamCatalogue& teams);
 
 } // namespace kw

@@ -26,7 +26,7 @@ struct PlayerRecord {
 };
 
 // A record with no team is a spectator: not simulated, not sent in snapshots, not drawn.
-inline bool _is_spectator(const PlayerRecord& record) {
+inline bool is_spectator(const PlayerRecord& record) {
     return record.team.empty();
 }
 

@@ -5,12 +5,10 @@
 #include "game/arena/net/replication_hooks.h"
 #include "game/arena/net/snapshot_buffer.h"
 
-#include <limits>
 #include <set>
 #include <vector>
 
 namespace kw {
-
 
 void ClientReplicator::handle_data(const std::string& sender, const Json& payload) {
     const std::string host = _hooks.host_id();
@@ -18,9 +16,9 @@ void ClientReplicator::handle_data(const std::string& sender, const Json& payloa
         return;
     const std::string k = peer_kind(payload);
     if (k == kind::SNAP) {
-        _apply_snap(payload);
+        apply_snap(payload);
     } else if (k == kind::STATE) {
-        _apply_state(payload);
+        apply_state(payload);
     } else if (k == kind::CHAT) {
         HostChatMessage chat = decode_host_chat(payload);
         _hooks.chat_line(
@@ -29,12 +27,12 @@ void ClientReplicator::handle_data(const std::string& sender, const Json& payloa
         const ChatLogMessage log = decode_chat_log(payload);
         _hooks.log_line(log.event, log.name);
     } else if (k == kind::SFX) {
-        _hooks.play_sfx(decode_sfx(payload).name);
+        _hooks.sound_cued(decode_sfx(payload).name);
     }
     // "pong" belongs to the HUD.
 }
 
-void ClientReplicator::_apply_snap(const Json& payload) {
+void ClientReplicator::apply_snap(const Json& payload) {
     const std::optional<SnapMessage> snap = decode_snap(payload);
     if (!snap)
         return;
@@ -48,35 +46,30 @@ void ClientReplicator::_apply_snap(const Json& payload) {
             record->kick_pressed = p.kick;
         }
     }
-    _buffer._push_snapshot(_match, snap->tick, snap->ball, snap->ball_vel, positions, snap->hard);
+    _buffer.push_snapshot(_match, snap->tick, snap->ball, snap->ball_vel, positions, snap->hard);
 }
 
-void ClientReplicator::_apply_state(const Json& payload) {
+void ClientReplicator::apply_state(const Json& payload) {
     const StateMessage st = decode_state(payload);
+    _match.apply_host_settings(st);
+    const PositionSet positions = _apply_players(st.players);
+    if (st.ball) {
+        const Vec2 ball{st.ball->x.value_or(_match.ball.pos.x),
+                        st.ball->y.value_or(_match.ball.pos.y)};
+        _buffer.push_snapshot(_match, st.tick, ball, {st.ball->vx, st.ball->vy}, positions, false);
+    }
+    const bool was_stopped = _match.flow.stopped;
+    _match.apply_host_flow(st);
+    // A stopped match shows every player where its record stands.
+    if (_match.flow.stopped && !was_stopped)
+        _buffer.show_records(_match.players);
+}
+
+PositionSet ClientReplicator::_apply_players(const std::vector<StatePlayer>& players) {
     Match& m = _match;
-
-    // 1. Field size.
-    if (st.field_size && *st.field_size != m._field_mode && find_field_mode(*st.field_size)) {
-        m._field_mode = *st.field_size;
-        m._setup_field();
-        m._reset_ball_and_realign();
-    }
-
-    // 2.-3. Limits and self-assignment.
-    if (st.time_limit && *st.time_limit > 0.0 && *st.time_limit != m._match_time_limit)
-        m._match_time_limit = *st.time_limit;
-    if (st.goal_limit && *st.goal_limit > 0 && *st.goal_limit <= std::numeric_limits<int>::max() &&
-        *st.goal_limit != m._match_goal_limit)
-        m._match_goal_limit = static_cast<int>(*st.goal_limit);
-    if (st.self_assign && *st.self_assign != m._self_assign) {
-        m._self_assign = *st.self_assign;
-        _hooks.set_self_assign(m._self_assign);
-    }
-
-    // 4.-5. Players: the state is the whole table.
     PositionSet positions;
     std::set<std::string, std::less<>> seen;
-    for (const StatePlayer& p : st.players) {
+    for (const StatePlayer& p : players) {
         seen.insert(p.id);
         const bool own = p.id == m.identity.my_id;
         if (PlayerRecord* record = m.players.find(p.id)) {
@@ -98,99 +91,25 @@ void ClientReplicator::_apply_state(const Json& payload) {
             fresh.label = p.label;
             fresh.facing = p.facing;
             m.players.insert(p.id, std::move(fresh));
-            m._visual_players_pos[p.id] = p.pos;
+            _buffer.show_player(p.id, p.pos);
         }
         positions[p.id] = p.pos;
         m.player_team[p.id] = p.team;
     }
+    // The state is the whole table.
     std::vector<std::string> gone;
     for (const auto& [id, record] : m.players) {
         if (!seen.contains(id))
             gone.push_back(id);
     }
-    for (const std::string& id : gone)
+    for (const std::string& id : gone) {
         m.remove_player(id);
-
-    // 6. Ball, through the snapshot buffer.
-    if (st.ball) {
-        const Vec2 ball{st.ball->x.value_or(m.ball_pos.x), st.ball->y.value_or(m.ball_pos.y)};
-        _buffer._push_snapshot(m, st.tick, ball, {st.ball->vx, st.ball->vy}, positions, false);
+        _buffer.forget_player(id);
     }
-
-    // 7. Score.
-    if (st.score)
-        m.score = *st.score;
-
-    // 8. End of the match.
-    if (st.match_ended && !m.match_ended)
-        m._end_match();
-    m.match_ended = st.match_ended;
-    m.match_end_timer = st.match_end_timer.value_or(m.match_end_timer);
-    m.match_time = st.match_time.value_or(m.match_time);
-    m.match_paused = st.match_paused.value_or(m.match_paused);
-
-    // 9. Stopped and started.
-    const bool was_stopped = m.match_stopped;
-    m.match_stopped = st.match_stopped.value_or(m.match_stopped);
-    if (m.match_stopped && !was_stopped) {
-        m.match_paused = false;
-        m.match_ended = false;
-        m.match_end_timer = 0.0;
-        m.match_time = 0.0;
-        m._celebration_timer = 0.0;
-        m.score = {};
-        m._scoring_team.clear();
-        m._celebration_active = false;
-        m._countdown_active = false;
-        m._countdown_time = 0.0;
-        m._countdown_type = CountdownType::NONE;
-        for (const auto& [id, record] : m.players)
-            m._visual_players_pos[id] = record.pos;
-        _hooks.hide_hud_message();
-        _hooks.refresh_hud();
-        _hooks.sync_windows();
-        _hooks.close_windows_and_reopen_team();
-    } else if (!m.match_stopped && was_stopped) {
-        _hooks.refresh_hud();
-        _hooks.sync_windows();
-        _hooks.hide_all_windows();
-    }
-
-    // 10. Celebration.
-    const bool was_celebrating = m._celebration_active;
-    m._celebration_active = st.celebration;
-    m._celebration_timer = st.celebration_t.value_or(m._celebration_timer);
-    if (st.scoring_team)
-        m._scoring_team = *st.scoring_team;
-    if (m._celebration_active && !was_celebrating)
-        _hooks.shake_camera();
-
-    // 11. Countdown.
-    const bool was_counting = m._countdown_active;
-    m._countdown_active = st.countdown_active;
-    m._countdown_time = st.countdown_time;
-    m._countdown_type = st.countdown_type;
-    if (was_counting != m._countdown_active || was_stopped != m.match_stopped)
-        _hooks.refresh_ball_3d_visibility();
-
-    // 12. HUD message.
-    if (m.match_stopped)
-        _hooks.hide_hud_message();
-    else if (m.match_ended)
-        m._show_match_end_message();
-    else if (m.match_paused)
-        _hooks.show_hud_message(PAUSED_TEXT, Color::white());
-    else if (m._celebration_active)
-        _hooks.show_hud_message(
-            "GOAL", m._get_team_primary_color(st.scoring_team.value_or(std::string(HOME_TEAM_ID))));
-    else
-        _hooks.hide_hud_message();
-
-    // 13.
-    _hooks.sync_windows();
+    return positions;
 }
 
-void ClientReplicator::_send_hello() {
+void ClientReplicator::send_hello() {
     const std::string host = _hooks.host_id();
     if (host.empty())
         return;

@@ -4,14 +4,16 @@
 // players, score, clock, match state and settings from them, and feeds the snapshot buffer.
 
 #include "engine/core/json_read.h"
+#include "game/arena/net/snapshot_buffer.h"
 
 #include <string>
+#include <vector>
 
 namespace kw {
 
 class Match;
 class ReplicationHooks;
-class SnapshotBuffer;
+struct StatePlayer;
 
 class ClientReplicator {
   public:
@@ -21,13 +23,17 @@ class ClientReplicator {
     // A "data" payload; ignored unless `sender` is the host.
     void handle_data(const std::string& sender, const Json& payload);
 
-    void _apply_snap(const Json& payload);
-    void _apply_state(const Json& payload);
+    void apply_snap(const Json& payload);
+    void apply_state(const Json& payload);
 
     // "hello" with the own name and label to the host; nothing while the host is unknown.
-    void _send_hello();
+    void send_hello();
 
   private:
+    // Takes the table of a full state: records, sides, drawn positions of new players, and
+    // the removal of the missing ones. Returns every entry's position.
+    PositionSet _apply_players(const std::vector<StatePlayer>& players);
+
     Match& _match;
     SnapshotBuffer& _buffer;
     ReplicationHooks& _hooks;

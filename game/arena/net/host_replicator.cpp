@@ -47,7 +47,7 @@ void HostReplicator::_on_hello(const std::string& sender, const Json& payload) {
     if (hello.label)
         record.label = std::move(*hello.label);
     const std::string name = record.name;
-    _broadcast_state();
+    broadcast_state();
     _hooks.log_line("join", name);
     broadcast_chat_log("join", name);
 }
@@ -60,15 +60,15 @@ void HostReplicator::_on_input(const std::string& sender, const Json& payload) {
     if (is_stale(input->seq, record->last_input_seq))
         return;
     record->last_input_seq = input->seq;
-    _match._apply_player_input(sender, input->dir);
+    _match.apply_player_input(sender, input->dir);
     record->kick_pressed = input->kick;
-    _match._host_update_kick_state(*record, input->kick, input->kick_seq);
+    _match.host_update_kick_state(*record, input->kick, input->kick_seq);
 }
 
 void HostReplicator::_on_team_request(const std::string& sender, const Json& payload) {
-    if (!_match._self_assign)
+    if (!_match.settings.self_assign)
         return;
-    _match._host_apply_team_assign(sender, decode_team_request(payload).team_id);
+    _match.host_apply_team_assign(sender, decode_team_request(payload).team_id);
 }
 
 void HostReplicator::_on_chat(const std::string& sender, const Json& payload) {
@@ -87,9 +87,9 @@ void HostReplicator::_on_chat(const std::string& sender, const Json& payload) {
 }
 
 void HostReplicator::on_peer_joined(const std::string& peer_id) {
-    if (!_match._add_player(peer_id))
+    if (!_match.add_player(peer_id))
         return;
-    _broadcast_state();
+    broadcast_state();
 }
 
 bool HostReplicator::_has_others() const {
@@ -97,17 +97,17 @@ bool HostReplicator::_has_others() const {
                        [&](const auto& e) { return e.id != _match.identity.my_id; });
 }
 
-void HostReplicator::_broadcast_snap() {
+void HostReplicator::broadcast_snap() {
     if (_has_others())
         send_to_others(encode(make_snap_message(_match)));
 }
 
-void HostReplicator::_broadcast_state() {
+void HostReplicator::broadcast_state() {
     if (_has_others())
         send_to_others(encode(make_state_message(_match)));
 }
 
-void HostReplicator::_broadcast_sfx(std::string_view name) {
+void HostReplicator::broadcast_sfx(std::string_view name) {
     send_to_others(encode(SfxMessage{std::string(name)}));
 }
 

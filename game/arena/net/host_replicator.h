@@ -25,11 +25,11 @@ class HostReplicator {
     void on_peer_joined(const std::string& peer_id);
 
     // After every tick; nothing when no other record exists.
-    void _broadcast_snap();
+    void broadcast_snap();
     // Every FULL_STATE_INTERVAL and after every change.
-    void _broadcast_state();
+    void broadcast_state();
     // Right after the host played the sound itself.
-    void _broadcast_sfx(std::string_view name);
+    void broadcast_sfx(std::string_view name);
     void broadcast_chat_log(std::string_view event, std::string_view name);
 
     // The same payload to every record but the own one, in table order.

@@ -40,7 +40,7 @@ Vec2 snap_direction(Vec2 direction) {
     return Vec2::from_angle(std::round(direction.angle() / step) * step);
 }
 
-Vec2 LocalInputSampler::_read_joy_analog() const {
+Vec2 LocalInputSampler::read_joy_analog() const {
     for (int pad : _input_map.connected_pads()) {
         const Vec2 stick = _input_map.left_stick(pad);
         if (stick.length() > JOY_DEADZONE)
@@ -49,8 +49,8 @@ Vec2 LocalInputSampler::_read_joy_analog() const {
     return {};
 }
 
-void LocalInputSampler::_read_local_input(const Match& match, bool window_visible) {
-    if (window_visible || match.match_stopped) {
+void LocalInputSampler::read_local_input(const Match& match, bool window_visible) {
+    if (window_visible || match.flow.stopped) {
         _release_all();
         return;
     }
@@ -59,7 +59,7 @@ void LocalInputSampler::_read_local_input(const Match& match, bool window_visibl
     const bool held = override
                           ? _override->kick_held()
                           : _input_map.is_action_pressed("kick") || (_touch && _touch->kick_held());
-    if (match._gameplay_frozen()) {
+    if (match.gameplay_frozen()) {
         // Presses still count during a countdown, but nobody moves.
         local_input = {};
         _sample_kick(held);
@@ -73,7 +73,7 @@ void LocalInputSampler::_read_local_input(const Match& match, bool window_visibl
         if (_touch)
             direction = _touch->direction();
         if (is_zero(direction))
-            direction = _read_joy_analog();
+            direction = read_joy_analog();
         if (is_zero(direction))
             direction = move_actions(_input_map);
     }
@@ -81,12 +81,12 @@ void LocalInputSampler::_read_local_input(const Match& match, bool window_visibl
     _sample_kick(held);
 
     const PlayerRecord* own = match.players.find(match.identity.my_id);
-    if (own && _is_spectator(*own))
+    if (own && is_spectator(*own))
         _release_all();
 }
 
-void LocalInputSampler::_on_kick_started(const Match& match) {
-    if (match.match_stopped)
+void LocalInputSampler::on_kick_started(const Match& match) {
+    if (match.flow.stopped)
         return;
     if (!_local_kick_pressed) {
         _local_kick_pressed = true;
@@ -94,7 +94,7 @@ void LocalInputSampler::_on_kick_started(const Match& match) {
     }
 }
 
-void LocalInputSampler::_on_kick_ended() {
+void LocalInputSampler::on_kick_ended() {
     _local_kick_pressed = false;
 }
 

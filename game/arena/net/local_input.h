@@ -45,13 +45,13 @@ class LocalInputSampler {
 
     // First in every arena update while not leaving. `window_visible`: an in-match window is
     // shown or still closing.
-    void _read_local_input(const Match& match, bool window_visible);
+    void read_local_input(const Match& match, bool window_visible);
     // The left stick of the first connected gamepad longer than JOY_DEADZONE; else zero.
-    Vec2 _read_joy_analog() const;
+    Vec2 read_joy_analog() const;
 
     // The touch controls' notifications; they act between two samplings.
-    void _on_kick_started(const Match& match);
-    void _on_kick_ended();
+    void on_kick_started(const Match& match);
+    void on_kick_ended();
 
     // Client branch of the arena update, after sampling: own facing and kick flag, then at
     // most one "input" to the host.

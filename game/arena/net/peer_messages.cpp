@@ -282,13 +282,13 @@ Json encode(const StateMessage& m) {
 
 SnapMessage make_snap_message(const Match& match) {
     SnapMessage m;
-    m.tick = match._sim_tick;
-    m.ball = match.ball_pos;
-    m.ball_vel = match.ball_vel;
-    m.hard = match._ball_hard_snap;
+    m.tick = match.sim_tick;
+    m.ball = match.ball.pos;
+    m.ball_vel = match.ball.vel;
+    m.hard = match.ball.hard_snap;
     m.players.reserve(match.players.size());
     for (const auto& [id, record] : match.players) {
-        if (_is_spectator(record))
+        if (is_spectator(record))
             continue;
         m.players.push_back({id, record.pos, record.facing, record.kick_pressed});
     }
@@ -302,24 +302,24 @@ StateMessage make_state_message(const Match& match) {
         m.players.push_back(
             {id, r.pos, r.color, r.team, r.name, r.label, r.kick_pressed, r.facing});
     }
-    m.tick = match._sim_tick;
-    m.ball = StateBall{match.ball_pos.x, match.ball_pos.y, match.ball_vel.x, match.ball_vel.y};
+    m.tick = match.sim_tick;
+    m.ball = StateBall{match.ball.pos.x, match.ball.pos.y, match.ball.vel.x, match.ball.vel.y};
     m.score = match.score;
-    m.celebration = match._celebration_active;
-    m.celebration_t = match._celebration_timer;
-    m.scoring_team = match._scoring_team;
-    m.match_time = match.match_time;
-    m.match_ended = match.match_ended;
-    m.match_end_timer = match.match_end_timer;
-    m.match_paused = match.match_paused;
-    m.match_stopped = match.match_stopped;
-    m.countdown_active = match._countdown_active;
-    m.countdown_time = match._countdown_time;
-    m.countdown_type = match._countdown_type;
-    m.field_size = match._field_mode;
-    m.time_limit = match._match_time_limit;
-    m.goal_limit = match._match_goal_limit;
-    m.self_assign = match._self_assign;
+    m.celebration = match.flow.celebration_active;
+    m.celebration_t = match.flow.celebration_timer;
+    m.scoring_team = match.flow.scoring_team;
+    m.match_time = match.flow.time;
+    m.match_ended = match.flow.ended;
+    m.match_end_timer = match.flow.end_timer;
+    m.match_paused = match.flow.paused;
+    m.match_stopped = match.flow.stopped;
+    m.countdown_active = match.flow.countdown_active;
+    m.countdown_time = match.flow.countdown_time;
+    m.countdown_type = match.flow.countdown_type;
+    m.field_size = match.settings.field_mode;
+    m.time_limit = match.settings.time_limit;
+    m.goal_limit = match.settings.goal_limit;
+    m.self_assign = match.settings.self_assign;
     return m;
 }
 

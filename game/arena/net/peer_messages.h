@@ -11,6 +11,7 @@
 #include "engine/core/color.h"
 #include "engine/core/json_read.h"
 #include "engine/core/vec2.h"
+#include "game/arena/match/full_state.h"
 #include "game/arena/match/match_rules.h"
 
 #include <cstdint>
@@ -132,27 +133,11 @@ struct StateBall {
 };
 
 // The full state. The host fills every field; a decoded message has the optionals empty for
-// the fields it lacked.
-struct StateMessage {
+// the fields it lacked. Settings and flow are what the client's match takes from it.
+struct StateMessage : FullStateSettings, FullStateFlow {
     std::vector<StatePlayer> players; // table order, spectators included
     int64_t tick = -1;
     std::optional<StateBall> ball; // absent when "ball" is not an object
-    std::optional<Score> score;    // absent when "score" is not an object
-    bool celebration = false;
-    std::optional<double> celebration_t;
-    std::optional<std::string> scoring_team;
-    std::optional<double> match_time;
-    bool match_ended = false;
-    std::optional<double> match_end_timer;
-    std::optional<bool> match_paused;
-    std::optional<bool> match_stopped;
-    bool countdown_active = false;
-    double countdown_time = 0.0;
-    CountdownType countdown_type = CountdownType::NONE;
-    std::optional<std::string> field_size;
-    std::optional<double> time_limit;
-    std::optional<int64_t> goal_limit;
-    std::optional<bool> self_assign;
 };
 
 // ---- Encoding ----

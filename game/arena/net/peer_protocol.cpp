@@ -23,7 +23,7 @@ void PeerProtocol::on_relay_message(const Json& message) {
 
 void PeerProtocol::on_room_created() {
     if (_match.identity.is_host && !_match.identity.my_id.empty())
-        _match._add_player(_match.identity.my_id);
+        _match.add_player(_match.identity.my_id);
 }
 
 void PeerProtocol::on_peer_joined(const std::string& peer_id) {
@@ -37,6 +37,7 @@ void PeerProtocol::on_peer_left(const std::string& peer_id) {
         return;
     const std::string name = record->name.empty() ? "Player" : record->name;
     _match.remove_player(peer_id);
+    _snapshots.forget_player(peer_id);
     if (!_match.identity.is_host)
         return;
     _hooks.log_line("leave", name);

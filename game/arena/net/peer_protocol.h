@@ -4,9 +4,10 @@
 // ("room-created", "peer-joined", "peer-left", "data"), dispatched to the host's or the
 // client's side by who this program is, and the client's snapshot buffer.
 //
-// The arena owns one PeerProtocol next to its Match, and wires its MatchEvents so that
-// `send_snapshot` calls host()._broadcast_snap(), `send_full_state` host()._broadcast_state(),
-// `broadcast_sfx` host()._broadcast_sfx() and `reset_interpolation` snapshots().reset().
+// The arena owns one PeerProtocol next to its Match, and wires the match's events so that
+// `tick_simulated` calls host().broadcast_snap(), `full_state_due` host().broadcast_state(),
+// `sound_cued` on the host host().broadcast_sfx() and `ball_reset`
+// snapshots().reset_to_line_up().
 // The link notifications and the return to the lobby stay with the arena.
 
 #include "engine/core/json_read.h"

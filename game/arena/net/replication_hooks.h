@@ -1,9 +1,9 @@
 #pragma once
 
 // What replication needs from the arena around it. The arena implements one object for both
-// this and MatchEvents (the match's own notifications), and hands it to the Match and to the
-// replication classes. Every method is a no-op by default, so a component that is missing
-// from the scene (chat window, window host, sounds) simply stays silent.
+// this and MatchEvents (the match's news), and hands it to the Match and to the replication
+// classes. Every method is a no-op by default, so a component that is missing from the scene
+// (chat window, sounds) simply stays silent.
 
 #include "engine/core/color.h"
 #include "engine/core/json_read.h"
@@ -44,9 +44,6 @@ class ReplicationHooks : public MatchEvents {
     virtual void log_line(std::string_view /*event*/, std::string_view /*name*/) {}
     // The single entry point of chat on the host; relays and shows the line.
     virtual void route_host_chat(const HostChatLine& /*line*/) {}
-
-    // The window host learns whether players may pick their own side.
-    virtual void set_self_assign(bool /*on*/) {}
 };
 
 } // namespace kw

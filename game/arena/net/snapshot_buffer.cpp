@@ -1,6 +1,6 @@
 #include "game/arena/net/snapshot_buffer.h"
 
-#include "game/arena/match/match.h"
+#include "game/arena/match/match_state.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,15 +16,15 @@ const Vec2* find_pos(const PositionSet& set, std::string_view id) {
 
 } // namespace
 
-Vec2 _snap_lerp(Vec2 a, Vec2 b, double t, double span) {
+Vec2 snap_lerp(Vec2 a, Vec2 b, double t, double span) {
     const double threshold = TELEPORT_THRESHOLD + TELEPORT_PER_TICK * std::max(0.0, span - 1.0);
     if (a.distance_to(b) > threshold)
         return t >= 0.5 ? b : a;
     return Vec2::lerp(a, b, t);
 }
 
-void SnapshotBuffer::_push_snapshot(Match& match, int64_t tick, Vec2 ball, Vec2 bvel,
-                                    const PositionSet& pdata, bool hard) {
+void SnapshotBuffer::push_snapshot(MatchState& match, int64_t tick, Vec2 ball, Vec2 bvel,
+                                   const PositionSet& pdata, bool hard) {
     if (tick < 0 || tick < _snap_newest_tick)
         return;
 
@@ -58,20 +58,20 @@ void SnapshotBuffer::_push_snapshot(Match& match, int64_t tick, Vec2 ball, Vec2 
     _snap_newest_tick = tick;
     _snap_idle = 0.0;
 
-    match.ball_pos = ball;
-    match.ball_vel = bvel;
+    match.ball.pos = ball;
+    match.ball.vel = bvel;
     for (const auto& [id, pos] : pdata) {
         if (PlayerRecord* record = match.players.find(id))
             record->pos = pos;
     }
 }
 
-void SnapshotBuffer::_update_client_interpolation(Match& match, double delta) {
+void SnapshotBuffer::update_client_interpolation(const MatchState& match, double delta) {
     if (_snap_buffer.empty()) {
-        _render_ball_pos = match.ball_pos;
-        _render_ball_vel = match.ball_vel;
+        _render_ball_pos = match.ball.pos;
+        _render_ball_vel = match.ball.vel;
         for (const auto& [id, record] : match.players)
-            match._visual_players_pos.try_emplace(id, record.pos);
+            _shown_players.try_emplace(id, record.pos);
         return;
     }
 
@@ -107,22 +107,22 @@ void SnapshotBuffer::_update_client_interpolation(Match& match, double delta) {
     if (b.hb || a.ball.distance_to(b.ball) > BALL_HARD_SNAP_DIST)
         _render_ball_pos = b.ball;
     else
-        _render_ball_pos = _snap_lerp(a.ball, b.ball, t, span);
+        _render_ball_pos = snap_lerp(a.ball, b.ball, t, span);
     _render_ball_vel = Vec2::lerp(a.bvel, b.bvel, t);
 
     for (const auto& [id, record] : match.players) {
         const Vec2* pa = find_pos(a.p, id);
         const Vec2* pb = find_pos(b.p, id);
         if (pa && pb)
-            match._visual_players_pos[id] = _snap_lerp(*pa, *pb, t, span);
+            _shown_players[id] = snap_lerp(*pa, *pb, t, span);
         else if (pb)
-            match._visual_players_pos[id] = *pb;
+            _shown_players[id] = *pb;
         else if (pa)
-            match._visual_players_pos[id] = *pa;
+            _shown_players[id] = *pa;
         else
-            match._visual_players_pos.try_emplace(id, record.pos);
+            _shown_players.try_emplace(id, record.pos);
     }
-    std::erase_if(match._visual_players_pos,
+    std::erase_if(_shown_players,
                   [&](const auto& kv) { return !match.players.contains(kv.first); });
 }
 
@@ -133,6 +133,31 @@ void SnapshotBuffer::reset(Vec2 ball_pos) {
     _snap_resync = true;
     _render_ball_pos = ball_pos;
     _render_ball_vel = {};
+}
+
+void SnapshotBuffer::reset_to_line_up(const MatchState& match) {
+    reset(match.ball.pos);
+    show_line_up(match);
+}
+
+void SnapshotBuffer::forget_player(std::string_view id) {
+    if (auto it = _shown_players.find(id); it != _shown_players.end())
+        _shown_players.erase(it);
+}
+
+void SnapshotBuffer::show_records(const PlayersTable& players) {
+    for (const auto& [id, record] : players)
+        _shown_players[id] = record.pos;
+}
+
+void SnapshotBuffer::show_line_up(const MatchState& match) {
+    for (const auto& [id, team] : match.player_team) {
+        const PlayerRecord* record = match.players.find(id);
+        if (!record || (team != HOME_TEAM_ID && team != AWAY_TEAM_ID))
+            continue;
+        if (auto it = _shown_players.find(id); it != _shown_players.end())
+            it->second = record->pos;
+    }
 }
 
 } // namespace kw

@@ -6,8 +6,8 @@
 // The delay adapts to gaps in the stream; large jumps are shown as jumps, not slides.
 //
 // The buffer writes into the match: pushing stores the latest received ball and player
-// positions (the "truth"), and the per-frame update writes the shown player positions into
-// `Match::_visual_players_pos`. The shown ball stays here.
+// positions (the "truth"). The shown ball and player positions, which the render queries
+// answer from on a client, stay here.
 
 #include "engine/core/vec2.h"
 
@@ -20,6 +20,8 @@
 namespace kw {
 
 class Match;
+class PlayersTable;
+struct MatchState;
 
 inline constexpr double INTERP_DELAY_TICKS = 3.0;   // starting and smallest delay, ticks
 inline constexpr double INTERP_DELAY_MAX = 5.0;     // ticks
@@ -46,21 +48,33 @@ struct SnapshotEntry {
 
 // The jump-aware blend: farther apart than the threshold for `span` ticks, the result is `a`
 // below t = 0.5 and `b` from there; closer, the straight blend.
-Vec2 _snap_lerp(Vec2 a, Vec2 b, double t, double span);
+Vec2 snap_lerp(Vec2 a, Vec2 b, double t, double span);
 
 class SnapshotBuffer {
   public:
     // Drops a negative tick or one older than the newest; a tick equal to the newest replaces
     // the newest entry. Stores the ball and every carried player that has a record into
     // `match` as the latest received values.
-    void _push_snapshot(Match& match, int64_t tick, Vec2 ball, Vec2 bvel, const PositionSet& pdata,
-                        bool hard = false);
+    void push_snapshot(MatchState& match, int64_t tick, Vec2 ball, Vec2 bvel,
+                       const PositionSet& pdata, bool hard = false);
     // Once per client frame, `delta` seconds: advances the render tick and writes the shown
     // positions.
-    void _update_client_interpolation(Match& match, double delta);
+    void update_client_interpolation(const MatchState& match, double delta);
     // Part of resetting ball and line-up: empty, resynchronise on the next push, and show the
     // ball at `ball_pos` at rest.
     void reset(Vec2 ball_pos);
+
+    // Drawn player positions. A record without one is drawn where the record stands.
+    const PositionSet& shown_players() const { return _shown_players; }
+    void show_player(const std::string& id, Vec2 pos) { _shown_players[id] = pos; }
+    void forget_player(std::string_view id);
+    void forget_players() { _shown_players.clear(); }
+    // Every drawn position is rebuilt from its record (a stop).
+    void show_records(const PlayersTable& players);
+    // The players on the sides that are drawn are drawn where they stand (a line-up).
+    void show_line_up(const MatchState& match);
+    // After the match reset its ball and line-up: `reset` to the ball's spot, `show_line_up`.
+    void reset_to_line_up(const MatchState& match);
 
     Vec2 render_ball_pos() const { return _render_ball_pos; }
     Vec2 render_ball_vel() const { return _render_ball_vel; }
@@ -81,6 +95,7 @@ class SnapshotBuffer {
     double _interp_delay = INTERP_DELAY_TICKS;
     Vec2 _render_ball_pos;
     Vec2 _render_ball_vel;
+    PositionSet _shown_players;
 };
 
 } // namespace kw

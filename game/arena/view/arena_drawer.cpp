@@ -142,7 +142,7 @@ void ArenaDrawer::draw_players(Canvas& canvas, const ArenaDrawState& state,
                                const RenderPositions& positions) const {
     const Font& nick_font = font_or_default(_assets.nick_font);
     for (const auto& [id, record] : state.players) {
-        if (id == state.my_id || _is_spectator(record) || record.name.empty())
+        if (id == state.my_id || is_spectator(record) || record.name.empty())
             continue;
         const Vec2 pos = positions.player_pos(id);
         const double baseline = pos.y + NICK_OFFSET_Y;
@@ -153,11 +153,11 @@ void ArenaDrawer::draw_players(Canvas& canvas, const ArenaDrawState& state,
     }
 
     const PlayerRecord* own = state.players.find(state.my_id);
-    if (own && !_is_spectator(*own)) {
+    if (own && !is_spectator(*own)) {
         draw_player_body(canvas, state, *own, positions.player_pos(state.my_id), true);
     }
     for (const auto& [id, record] : state.players) {
-        if (id == state.my_id || _is_spectator(record))
+        if (id == state.my_id || is_spectator(record))
             continue;
         draw_player_body(canvas, state, record, positions.player_pos(id), false);
     }

@@ -38,8 +38,8 @@ void ArenaView::play_sfx(std::string_view name) {
 }
 
 void ArenaView::refresh_ball_viewport_visibility(const Match& match) {
-    _ball_3d.refresh_visibility(_prefs.enable_3d_ball, match._countdown_active,
-                                match.match_stopped);
+    _ball_3d.refresh_visibility(_prefs.enable_3d_ball, match.flow.countdown_active,
+                                match.flow.stopped);
 }
 
 void ArenaView::update(double dt, const Match& match, const RenderPositions& positions,
@@ -49,15 +49,15 @@ void ArenaView::update(double dt, const Match& match, const RenderPositions& pos
     CameraScene scene;
     scene.center = match.field.center();
     scene.world_size = {match.field.world_w, match.field.world_h};
-    scene.match_stopped = match.match_stopped;
+    scene.match_stopped = match.flow.stopped;
     if (const PlayerRecord* own = match.players.find(match.identity.my_id)) {
         scene.local_player = positions.player_pos(match.identity.my_id);
-        scene.local_is_spectator = _is_spectator(*own);
+        scene.local_is_spectator = is_spectator(*own);
     }
     scene.ball = positions.ball_pos();
     _camera.update_camera(scene, viewport, dt);
 
-    _ball_3d.update(dt, {_prefs.enable_3d_ball, match.match_stopped, match._countdown_active,
+    _ball_3d.update(dt, {_prefs.enable_3d_ball, match.flow.stopped, match.flow.countdown_active,
                          positions.ball_pos(), positions.ball_vel()});
 }
 
@@ -66,11 +66,11 @@ void ArenaView::draw(Canvas& canvas, const Match& match, const RenderPositions& 
     const ArenaDrawState state{
         .field = match.field,
         .players = match.players,
-        .teams = match.teams_db,
+        .teams = match.teams,
         .my_id = match.identity.my_id,
-        .match_stopped = match.match_stopped,
-        .countdown_active = match._countdown_active,
-        .countdown_number = match._countdown_number(),
+        .match_stopped = match.flow.stopped,
+        .countdown_active = match.flow.countdown_active,
+        .countdown_number = match.countdown_number(),
         .local_input = local_input,
         .enable_3d_ball = _prefs.enable_3d_ball,
         .antialiasing = _prefs.enable_antialiasing,

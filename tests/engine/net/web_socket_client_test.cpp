@@ -11,7 +11,7 @@ using test::TestCertificates;
 using test::TestServer;
 using State = WebSocketClient::State;
 
-TEST(WebSocketUrl, ParsesWhatTheClientAccepts) {
+TEST(WebSocketUrl, ParsesWhatTheClientAcceptsAndSaysWhyNot) {
     struct Case {
         const char* url;
         bool ok;
@@ -19,26 +19,34 @@ TEST(WebSocketUrl, ParsesWhatTheClientAccepts) {
         const char* host;
         const char* port;
         const char* target;
+        const char* problem; // for a refused URL: the reason given
     };
     const Case cases[] = {
-        {"ws://127.0.0.1:47863", true, false, "127.0.0.1", "47863", "/"},
-        {"wss://relay.example.org/rooms?x=1", true, true, "relay.example.org", "443", "/rooms?x=1"},
-        {"WS://host", true, false, "host", "80", "/"},
-        {"ws://[::1]:9000/a#frag", true, false, "::1", "9000", "/a"},
-        {"ws://host?q", true, false, "host", "80", "/?q"},
-        {"http://host/", false, false, "", "", ""},
-        {"ws://", false, false, "", "", ""},
-        {"ws://:80/", false, false, "", "", ""},
-        {"ws://host:0/", false, false, "", "", ""},
-        {"ws://host:70000/", false, false, "", "", ""},
-        {"ws://host:8a/", false, false, "", "", ""},
-        {"ws://user@host/", false, false, "", "", ""},
-        {"127.0.0.1:47863", false, false, "", "", ""},
+        {"ws://127.0.0.1:47863", true, false, "127.0.0.1", "47863", "/", ""},
+        {"wss://relay.example.org/rooms?x=1", true, true, "relay.example.org", "443", "/rooms?x=1",
+         ""},
+        {"WS://host", true, false, "host", "80", "/", ""},
+        {"ws://[::1]:9000/a#frag", true, false, "::1", "9000", "/a", ""},
+        {"ws://host?q", true, false, "host", "80", "/?q", ""},
+        {"http://host/", false, false, "", "", "",
+         "unsupported scheme \"http\" (use ws:// or wss://)"},
+        {"ws://", false, false, "", "", "", "no host name"},
+        {"ws://:80/", false, false, "", "", "", "no host name"},
+        {"ws://host:0/", false, false, "", "", "", "port 0 is out of range (1-65535)"},
+        {"ws://host:70000/", false, false, "", "", "", "port 70000 is out of range (1-65535)"},
+        {"ws://host:1234567/", false, false, "", "", "", "port 1234567 is out of range (1-65535)"},
+        {"ws://host:8a/", false, false, "", "", "", "port \"8a\" is not a number"},
+        {"ws://user@host/", false, false, "", "", "", "a user name in the URL is not supported"},
+        {"ws://[::1/", false, false, "", "", "", "unclosed \"[\" around the IPv6 address"},
+        {"127.0.0.1:47863", false, false, "", "", "",
+         "not a URL (expected ws://HOST[:PORT] or wss://HOST[:PORT])"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
-        const auto parsed = parse_web_socket_url(c.url);
+        std::string problem;
+        const auto parsed = parse_web_socket_url(c.url, &problem);
         ASSERT_EQ(parsed.has_value(), c.ok);
+        EXPECT_EQ(problem, c.problem);
         if (!c.ok)
             continue;
         EXPECT_EQ(parsed->tls, c.tls);
@@ -175,14 +183,8 @@ TEST(WebSocketClient, FailuresBeforeOpeningEndClosed) {
         EXPECT_EQ(client.state(), State::Closed);
     }
     {
-        // Nothing listens on a port just freed.
-        uint16_t port;
-        {
-            TestServer gone(TestServer::Mode::Silent, false);
-            port = gone.port();
-        }
         WebSocketClient client;
-        ASSERT_TRUE(client.connect("ws://127.0.0.1:" + std::to_string(port) + "/"));
+        ASSERT_TRUE(client.connect("ws://127.0.0.1:" + std::to_string(test::freed_port()) + "/"));
         ASSERT_TRUE(
             poll_until([&] { client.poll(); }, [&] { return client.state() == State::Closed; }));
         EXPECT_NE(client.last_error().find("cannot connect"), std::string::npos)
@@ -198,6 +200,36 @@ TEST(WebSocketClient, FailuresBeforeOpeningEndClosed) {
         ASSERT_TRUE(
             poll_until([&] { client.poll(); }, [&] { return client.state() == State::Closed; }));
         EXPECT_EQ(client.last_error(), "connection timed out");
+    }
+}
+
+// The cause a person reads, for each way a link can fail before it opens.
+TEST(WebSocketClient, TellsWhyALinkFailedBeforeOpening) {
+    TestServer tls_relay(TestServer::Mode::WebSocket, true);
+    TestServer web_server(TestServer::Mode::Http, false);
+    web_server.set_response(404, "no such page");
+    struct Case {
+        std::string url;
+        std::string extra_ca; // trusted besides the system store
+        std::string cause;
+    };
+    const Case cases[] = {
+        {"ws://127.0.0.1:" + std::to_string(test::freed_port()) + "/", "", "connection refused"},
+        {tls_relay.url("wss"), "", "TLS certificate not trusted"},
+        {tls_relay.url("wss"), TestCertificates::get().other_ca_file,
+         "TLS certificate not trusted"},
+        {web_server.url("ws", "/relay"), "", "the server answered HTTP 404, not a relay"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        WebSocketClient::Options o;
+        o.extra_ca_file = c.extra_ca;
+        WebSocketClient client(o);
+        ASSERT_TRUE(client.connect(c.url));
+        ASSERT_TRUE(poll_until([&] { client.poll(); },
+                               [&] { return client.state() != State::Connecting; }));
+        EXPECT_EQ(client.state(), State::Closed);
+        EXPECT_EQ(client.failure_cause(), c.cause) << client.last_error();
     }
 }
 

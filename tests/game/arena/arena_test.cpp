@@ -4,32 +4,17 @@
 #include "game/arena/arena.h"
 #include "game/arena/net/peer_messages.h"
 #include "game/global/app_state.h"
-#include "game/lobby/lobby_placeholder.h"
+#include "tests/game/offline_app_state.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <unistd.h>
 
 namespace kw {
 namespace {
 
-namespace fs = std::filesystem;
-
-// An app state whose link never opens (nothing listens on the port), so every message the
-// arena sends waits in the outbox, and a private settings file.
-AppStateConfig offline_config() {
-    AppStateConfig c;
-    c.server_url = "ws://127.0.0.1:9";
-    c.settings_path =
-        fs::temp_directory_path() / ("kw-arena-test-" + std::to_string(getpid())) / "settings.cfg";
-    return c;
-}
-
 struct ArenaFixture {
-    explicit ArenaFixture(bool is_host, Json metadata = Json::object(), ArenaOptions options = {},
-                          bool with_callback = true)
-        : state(offline_config()), tree(app) {
+    explicit ArenaFixture(bool is_host, Json metadata = Json::object(), ArenaOptions options = {})
+        : tree(app) {
         state.my_id = "me";
         state.is_host = is_host;
         state.host_id = is_host ? "me" : "hostpeer";
@@ -37,13 +22,11 @@ struct ArenaFixture {
         state.player_label = "ME";
         state.room_metadata = std::move(metadata);
         options.teams_path = std::string(KW_SOURCE_DIR) + "/data/teams.json";
-        if (with_callback)
-            options.return_to_lobby = [this](const std::string& r) { reasons.push_back(r); };
         auto scene = std::make_unique<Arena>(state, std::move(options));
         arena = scene.get();
+        left = arena->left.connect([this](const std::string& r) { reasons.push_back(r); });
         tree.set_scene(std::move(scene));
     }
-    ~ArenaFixture() { fs::remove_all(state.SETTINGS_PATH.parent_path()); }
 
     void relay(Json message) { state.message_received.emit(message); }
     void data_from(const std::string& sender, Json payload) {
@@ -52,23 +35,25 @@ struct ArenaFixture {
     Match& match() { return arena->match(); }
 
     HeadlessApp app;
-    AppState state;
+    test::OfflineAppState offline{"arena"};
+    AppState& state = offline.app;
     SceneTree tree;
     Arena* arena = nullptr;
     std::vector<std::string> reasons;
+    Connection left;
 };
 
 TEST(ArenaStartUp, TakesTheRoomSettingsAddsTheHostAndRunsTheCommands) {
     ArenaOptions options;
     options.commands = {"/goal_limit 3", "  ", "/auto_assign true"};
     ArenaFixture f(true, {{"field_size", "large"}, {"time_limit", -3}, {"goal_limit", 7}}, options);
-    EXPECT_EQ(f.match()._field_mode, "large");
+    EXPECT_EQ(f.match().settings.field_mode, "large");
     EXPECT_DOUBLE_EQ(f.match().field.width, find_field_mode("large")->width);
-    EXPECT_DOUBLE_EQ(f.match()._match_time_limit, 240.0);
-    EXPECT_EQ(f.match()._match_goal_limit, 3) << "7 from the room, then the command";
-    EXPECT_TRUE(f.match()._auto_assign);
-    EXPECT_FALSE(f.match()._self_assign);
-    EXPECT_FALSE(f.match().teams_db.empty());
+    EXPECT_DOUBLE_EQ(f.match().settings.time_limit, 240.0);
+    EXPECT_EQ(f.match().settings.goal_limit, 3) << "7 from the room, then the command";
+    EXPECT_TRUE(f.match().settings.auto_assign);
+    EXPECT_FALSE(f.match().settings.self_assign);
+    EXPECT_FALSE(f.match().teams.empty());
     ASSERT_EQ(f.match().players.size(), 1u);
     const PlayerRecord& own = *f.match().players.find("me");
     EXPECT_EQ(own.name, "Me");
@@ -129,7 +114,7 @@ TEST(ArenaMessages, RoomCreatedAddsTheOwnPlayerOnce) {
     EXPECT_TRUE(f.match().players.contains("me"));
 }
 
-TEST(ArenaLink, ReturnsToTheLobbyOnceWithTheReason) {
+TEST(ArenaLink, TellsLeftOnceWithTheReason) {
     struct Case {
         const char* what;
         std::vector<int> events; // 0 host_disconnected, 1 disconnected, 2 leave request
@@ -161,9 +146,9 @@ TEST(ArenaLink, ReturnsToTheLobbyOnceWithTheReason) {
         EXPECT_EQ(f.match().players.empty(), c.players_cleared);
 
         // Leaving: the frame does nothing, messages are not handled.
-        f.match().match_stopped = false;
+        f.match().flow.stopped = false;
         f.tree.frame(0.5);
-        EXPECT_DOUBLE_EQ(f.match().match_time, 0.0);
+        EXPECT_DOUBLE_EQ(f.match().flow.time, 0.0);
         f.relay({{"type", "peer-joined"}, {"peerId", "late"}});
         EXPECT_FALSE(f.match().players.contains("late"));
     }
@@ -197,15 +182,6 @@ TEST(ArenaLink, AnOpeningLinkCreatesARoomWhenNoneIsJoinedElseAClientSaysHello) {
     }
 }
 
-TEST(ArenaLink, WithoutALobbyCallbackThePlaceholderLobbyTakesOver) {
-    ArenaFixture f(false, Json::object(), {}, false);
-    f.state.host_disconnected.emit();
-    f.tree.frame(1.0 / 60.0);
-    auto* lobby = dynamic_cast<LobbyPlaceholder*>(f.tree.current_scene());
-    ASSERT_NE(lobby, nullptr);
-    EXPECT_EQ(lobby->reason(), "Host closed the room.");
-}
-
 // Until the chat window exists chat goes to the log, one line per chat line or notice.
 TEST(ArenaMessages, PeersCannotBreakChatLogLines) {
     std::vector<std::string> lines;
@@ -235,33 +211,67 @@ TEST(ArenaFrame, AutoStartStartsOnceEnoughAreOnTheSidesAndAgainAfterAStop) {
     options.commands = {"/auto_assign true"};
     ArenaFixture f(true, Json::object(), options);
     f.tree.frame(1.0 / 60.0);
-    EXPECT_TRUE(f.match().match_stopped) << "the host is a spectator: nobody on the sides";
+    EXPECT_TRUE(f.match().flow.stopped) << "the host is a spectator: nobody on the sides";
     f.relay({{"type", "peer-joined"}, {"peerId", "p1"}});
     f.tree.frame(1.0 / 60.0);
-    EXPECT_TRUE(f.match().match_stopped);
+    EXPECT_TRUE(f.match().flow.stopped);
     f.relay({{"type", "peer-joined"}, {"peerId", "p2"}});
     f.tree.frame(1.0 / 60.0);
-    EXPECT_FALSE(f.match().match_stopped);
-    EXPECT_TRUE(f.match()._countdown_active);
+    EXPECT_FALSE(f.match().flow.stopped);
+    EXPECT_TRUE(f.match().flow.countdown_active);
 
-    f.match()._stop_match();
+    f.match().stop_match();
     f.tree.frame(1.0 / 60.0);
-    EXPECT_FALSE(f.match().match_stopped);
+    EXPECT_FALSE(f.match().flow.stopped);
 }
 
 TEST(ArenaFrame, TheHostRunsTheMatchAndTheBotSteersItsPlayer) {
     ArenaOptions options;
     options.bot = true;
     ArenaFixture f(true, Json::object(), options);
-    f.match()._host_apply_team_assign("me", HOME_TEAM_ID);
-    f.match()._start_match();
+    f.match().host_apply_team_assign("me", HOME_TEAM_ID);
+    f.match().start_match();
     for (int i = 0; i < 6 * 60; ++i)
         f.tree.frame(1.0 / 60.0);
-    EXPECT_FALSE(f.match()._countdown_active);
-    EXPECT_GT(f.match()._sim_tick, 0);
-    const Vec2 kickoff = f.match()._spawn_pos_for(HOME_TEAM_ID, "me");
+    EXPECT_FALSE(f.match().flow.countdown_active);
+    EXPECT_GT(f.match().sim_tick, 0);
+    const Vec2 kickoff = f.match().spawn_pos_for(HOME_TEAM_ID, "me");
     EXPECT_GT(f.match().players.find("me")->pos.distance_to(kickoff), 20.0)
         << "the bot ran towards the ball";
+}
+
+// The arena follows the match's events with the message the HUD shows; after a celebration
+// that ends during a pause that is the pause message, as on every client.
+TEST(ArenaFrame, TheHostShowsTheMessageOfTheMatchState) {
+    ArenaFixture f(true);
+    f.relay({{"type", "peer-joined"}, {"peerId", "p1"}});
+    f.match().host_apply_team_assign("me", HOME_TEAM_ID);
+    f.match().host_apply_team_assign("p1", AWAY_TEAM_ID);
+    const auto frames = [&](double seconds) {
+        for (double t = 0.0; t < seconds; t += 1.0 / 60.0)
+            f.tree.frame(1.0 / 60.0);
+    };
+    f.arena->on_start_stop_requested();
+    frames(KICKOFF_DURATION + 0.1);
+    f.match().ball.pos = {241, 450};
+    f.match().ball.vel = {-300, 0};
+    frames(0.1);
+    EXPECT_EQ(f.arena->shown_match_message(),
+              (MatchMessage{"GOAL", f.match().teams.get_team_primary_color(AWAY_TEAM_ID)}));
+
+    const MatchMessage paused{PAUSED_TEXT, Color::white()};
+    f.arena->on_pause_toggled(true);
+    EXPECT_EQ(f.arena->shown_match_message(), paused);
+    frames(CELEBRATION_DURATION + 0.1);
+    ASSERT_FALSE(f.match().flow.celebration_active);
+    EXPECT_EQ(f.arena->shown_match_message(), paused);
+    f.arena->on_pause_toggled(false);
+    EXPECT_FALSE(f.arena->shown_match_message().shown());
+
+    f.match().end_match();
+    EXPECT_EQ(f.arena->shown_match_message().text, "DEFEAT");
+    f.arena->on_start_stop_requested();
+    EXPECT_FALSE(f.arena->shown_match_message().shown());
 }
 
 } // namespace

@@ -9,8 +9,8 @@ namespace {
 // A stopped-or-running host match on the mini field with the ball on the centre spot.
 struct BotFixture {
     BotFixture() : match(LocalIdentity{"me", true, "Me", "10"}) {
-        match.match_stopped = false;
-        match.ball_pos = match.field.center();
+        match.flow.stopped = false;
+        match.ball.pos = match.field.center();
     }
     void place(const std::string& id, std::string_view team, Vec2 pos) {
         PlayerRecord r;
@@ -19,7 +19,7 @@ struct BotFixture {
         match.players.insert(id, r);
         match.player_team[id] = std::string(team);
     }
-    Vec2 ball() const { return match.ball_pos; }
+    Vec2 ball() const { return match.ball.pos; }
     BotDecision decide() const { return decide_bot_move(match, "me"); }
     Match match;
 };
@@ -45,8 +45,8 @@ TEST(BotAi, StandsStillWhenThereIsNothingToPlay) {
         BotFixture f;
         if (c.has_record)
             f.place("me", c.team, f.ball() + Vec2{-TOUCH, 0});
-        f.match.match_stopped = c.stopped;
-        f.match._countdown_active = c.countdown;
+        f.match.flow.stopped = c.stopped;
+        f.match.flow.countdown_active = c.countdown;
         const BotDecision d = f.decide();
         EXPECT_EQ(d.direction, Vec2{});
         EXPECT_FALSE(d.kick);
@@ -128,7 +128,7 @@ TEST(BotAi, AWantedKickIsPulsedSoEachPressCounts) {
         held.push_back(bot.kick_held());
     }
     EXPECT_EQ(held, (std::vector<bool>{true, false, true, false}));
-    f.match.match_stopped = true;
+    f.match.flow.stopped = true;
     bot.think(f.match);
     EXPECT_FALSE(bot.kick_held());
     EXPECT_EQ(bot.direction(), Vec2{});

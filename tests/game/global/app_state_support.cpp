@@ -45,6 +45,8 @@ Peer::Peer(AppStateConfig config) : app(std::move(config)) {
     _bag += app.disconnected.connect([this] { events.push_back("disconnected"); });
     _bag += app.host_disconnected.connect([this] { events.push_back("host_disconnected"); });
     _bag += app.location_updated.connect([this] { events.push_back("location_updated"); });
+    _bag += app.connect_failed.connect(
+        [this](const std::string& why) { events.push_back("connect_failed:" + why); });
     _bag += app.message_received.connect([this](const Json& m) {
         events.push_back("message:" + read_string(m, "type", ""));
         messages.push_back(m);

@@ -22,7 +22,7 @@ AppStateConfig test_config(std::string server_url);
 struct Peer {
     explicit Peer(AppStateConfig config);
     AppState app;
-    std::vector<std::string> events; // "connected", "message:TYPE", ...
+    std::vector<std::string> events; // "connected", "message:TYPE", "connect_failed:WHY", ...
     std::vector<Json> messages;
 
     const Json* last(std::string_view type) const;

@@ -369,6 +369,10 @@ TEST(AppStateOffline, FailedStartIsLoggedAndSendsCollect) {
     EXPECT_EQ(errors[0].rfind("[AppState] Failed to connect: ", 0), 0u) << errors[0];
     EXPECT_TRUE(p.events.empty());
     EXPECT_EQ(p.app.outbox_size(), 1u);
+    // The reason is there for whoever asks, without a notification.
+    EXPECT_EQ(p.app.link_failure(),
+              "Cannot reach the relay at http://not-a-websocket/: unsupported scheme \"http\" (use "
+              "ws:// or wss://).");
 }
 
 TEST(AppStateOffline, SettingsGoThroughTheFileWithTheirKinds) {
@@ -379,7 +383,8 @@ TEST(AppStateOffline, SettingsGoThroughTheFileWithTheirKinds) {
     app.save_setting("joystick_mode", 2); // an int literal is stored as an integer
     app.save_setting("sfx_volume", 0.5f); // a float as a float
     app.save_setting("camera_shake_enabled", false);
-    app.save_setting("touch_joy_pos", Vec2{0.3, 0.6});
+    // The touch controls save both positions together.
+    app.save_settings({{"touch_joy_pos", Vec2{0.3, 0.6}}, {"touch_kick_pos", Vec2{0.7, 0.2}}});
     // A second object on the same file sees every value: there is no cache.
     AppStateConfig same = test_config("ws://127.0.0.1:1/");
     same.settings_path = app.SETTINGS_PATH;
@@ -390,7 +395,8 @@ TEST(AppStateOffline, SettingsGoThroughTheFileWithTheirKinds) {
     EXPECT_EQ(other.load_setting("sfx_volume"), SettingValue(0.5));
     EXPECT_EQ(other.load_setting("camera_shake_enabled", true), SettingValue(false));
     EXPECT_EQ(other.load_setting("touch_joy_pos"), SettingValue(Vec2{0.3, 0.6}));
-    EXPECT_EQ(other.load_setting("touch_kick_pos", Vec2{0.4, 0.5}), SettingValue(Vec2{0.4, 0.5}));
+    EXPECT_EQ(other.load_setting("touch_kick_pos", Vec2{0.4, 0.5}), SettingValue(Vec2{0.7, 0.2}));
+    EXPECT_EQ(other.load_setting("touch_joy_size", 1.0), SettingValue(1.0));
 }
 
 TEST(RelayUrl, CommandLineThenEnvironmentThenEmbedded) {
@@ -404,6 +410,82 @@ TEST(RelayUrl, CommandLineThenEnvironmentThenEmbedded) {
     RelayEndpoint given("wss://relay.example/");
     given.prepare();
     EXPECT_FALSE(given.runs_relay());
+}
+
+} // namespace
+} // namespace kw
+
+namespace kw {
+namespace {
+
+// The reason is given in the very update in which the link stops connecting, whatever the
+// time: no waiting for an answer that cannot come.
+TEST(AppStateLinkFailure, TellsWhyTheRelayCannotBeReachedWhenTheLinkFails) {
+    TestServer tls_relay(TestServer::Mode::WebSocket, true);
+    TestServer web_server(TestServer::Mode::Http, false);
+    web_server.set_response(404, "no such page");
+    const std::string refused_url = "ws://127.0.0.1:" + std::to_string(test::freed_port());
+    struct Case {
+        std::string url;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {refused_url, "Cannot reach the relay at " + refused_url + ": connection refused."},
+        {tls_relay.url("wss"),
+         "Cannot reach the relay at " + tls_relay.url("wss") + ": TLS certificate not trusted."},
+        {web_server.url("ws"), "Cannot reach the relay at " + web_server.url("ws") +
+                                   ": the server answered HTTP 404, not a relay."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        AppStateConfig config = test_config(c.url);
+        config.extra_ca_file.clear(); // the test CA is not trusted here
+        Peer p(std::move(config));
+        test::LogCapture errors(log::Level::Error);
+        p.app.connect_to_server();
+        ASSERT_TRUE(run_frames({&p}, [&] {
+            if (p.events.empty()) {
+                // Still no word: then the link is still connecting.
+                EXPECT_EQ(p.app.link_state(), WebSocketClient::State::Connecting);
+                return false;
+            }
+            return true;
+        }));
+        EXPECT_EQ(p.app.link_state(), WebSocketClient::State::Closed);
+        EXPECT_EQ(p.events, std::vector<std::string>{"connect_failed:" + c.reason});
+        EXPECT_EQ(errors.lines,
+                  std::vector<std::string>{"[AppState] Failed to connect: " + c.reason});
+        // Once per link.
+        for (int i = 0; i < 5; ++i)
+            p.app.update();
+        EXPECT_EQ(p.events.size(), 1u);
+    }
+}
+
+TEST(AppStateProfile, ASecondCopyOnTheSameProfileSaysSoAndTheFileStaysWhole) {
+    const std::string settings = test::temp_settings_path();
+    AppStateConfig config = test_config("ws://127.0.0.1:1");
+    config.settings_path = settings;
+    test::LogCapture warnings(log::Level::Warning);
+    auto first = std::make_unique<AppState>(config);
+    EXPECT_TRUE(warnings.lines.empty());
+    {
+        AppState second(config);
+        ASSERT_EQ(warnings.lines.size(), 1u);
+        EXPECT_EQ(warnings.lines[0], "[AppState] The settings file " + settings +
+                                         " is in use by another running copy of the game: both "
+                                         "read and write it, so the last save wins. Give each "
+                                         "copy its own --profile NAME.");
+        first->save_player_name("Ada");
+        second.save_player_label("7");
+        EXPECT_EQ(first->load_player_name(), "Ada");
+        EXPECT_EQ(first->load_player_label(), "7");
+    }
+    // The profile is free again once the copy that held it has ended.
+    first.reset();
+    AppState later(config);
+    EXPECT_EQ(warnings.lines.size(), 1u);
+    EXPECT_EQ(later.load_player_name(), "Ada");
 }
 
 } // namespace

@@ -119,11 +119,12 @@ TEST(AppStateRedirectFailure, ANodeThatCannotBeReachedLosesTheLink) {
     a.send_text(elsewhere("ws://127.0.0.1:" + std::to_string(closed_port)).dump());
     // The frame that reads the redirect starts the new link; it is connecting until a later
     // frame's poll finds the port closed.
-    ASSERT_TRUE(run_frames({&peer}, [&] { return peer.app.is_connecting(); }));
+    ASSERT_TRUE(run_frames(
+        {&peer}, [&] { return peer.app.link_state() == WebSocketClient::State::Connecting; }));
     ASSERT_TRUE(run_frames({&peer}, [&] { return peer.events.back() == "disconnected"; }));
     EXPECT_EQ(peer.events, (std::vector<std::string>{"connected", "disconnected"}));
     EXPECT_FALSE(peer.app.joined_room());
-    EXPECT_FALSE(peer.app.is_connecting());
+    EXPECT_FALSE(peer.app.link_state() == WebSocketClient::State::Connecting);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace kw {
 namespace {
@@ -122,6 +123,41 @@ TEST_F(SettingsStoreTest, FailedSaveLeavesTheOldFileWhole) {
     EXPECT_TRUE(s.save("name", std::string("New")));
     EXPECT_EQ(s.load_string("name", ""), "New");
     EXPECT_FALSE(fs::exists(temp));
+}
+
+TEST_F(SettingsStoreTest, ABatchSetsAllItsKeysWithOneWriteOrNoneOnFailure) {
+    const SettingsStore s = store();
+    ASSERT_TRUE(s.save("name", std::string("Ana")));
+    ASSERT_TRUE(s.save("sfx_volume", 0.3));
+    // The preferences window's seven keys in one batch; a later entry for a key wins.
+    const std::vector<SettingEntry> preferences = {
+        {"camera_base_zoom", 1.2},         {"camera_focus_mode", int64_t{1}},
+        {"enable_3d_ball", true},          {"enable_antialiasing", false},
+        {"sfx_volume", 0.5},               {"joystick_mode", int64_t{2}},
+        {"camera_shake_enabled", false},   {"sfx_volume", 0.7}};
+    EXPECT_TRUE(s.save(preferences));
+    EXPECT_DOUBLE_EQ(s.load_float("camera_base_zoom", 1.5), 1.2);
+    EXPECT_EQ(s.load_int("camera_focus_mode", 0), 1);
+    EXPECT_TRUE(s.load_bool("enable_3d_ball", false));
+    EXPECT_FALSE(s.load_bool("enable_antialiasing", true));
+    EXPECT_DOUBLE_EQ(s.load_float("sfx_volume", 1.0), 0.7);
+    EXPECT_EQ(s.load_int("joystick_mode", 0), 2);
+    EXPECT_FALSE(s.load_bool("camera_shake_enabled", true));
+    EXPECT_EQ(s.load_string("name", ""), "Ana") << "keys outside the batch stay";
+
+    // A batch that cannot be written changes nothing: the old file stays whole.
+    const std::string before = read_text(path());
+    const fs::path temp = path().string() + ".tmp";
+    fs::create_directories(temp / "blocker");
+    EXPECT_FALSE(s.save({{"touch_joy_pos", Vec2{0.1, 0.2}}, {"touch_kick_pos", Vec2{0.3, 0.4}}}));
+    EXPECT_EQ(read_text(path()), before);
+    EXPECT_EQ(s.load_vec2("touch_joy_pos", {0.2, 0.5}), (Vec2{0.2, 0.5}));
+    fs::remove_all(temp);
+
+    // A monostate in a batch removes its key, as a single save does.
+    EXPECT_TRUE(s.save({{"touch_joy_pos", Vec2{0.1, 0.2}}, {"name", SettingValue{}}}));
+    EXPECT_EQ(s.load_vec2("touch_joy_pos", {0.2, 0.5}), (Vec2{0.1, 0.2}));
+    EXPECT_EQ(s.load_string("name", "none"), "none");
 }
 
 TEST_F(SettingsStoreTest, PathFollowsXdgHomeAndProfile) {

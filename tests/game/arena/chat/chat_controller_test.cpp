@@ -13,7 +13,7 @@ namespace {
 class ChatHooks : public test::RecordingHooks {
   public:
     int full_states = 0;
-    void send_full_state() override { ++full_states; }
+    void full_state_due() override { ++full_states; }
 };
 
 class RecordingChatHost : public ChatHost {
@@ -37,7 +37,7 @@ class RecordingChatHost : public ChatHost {
 struct ChatFixture {
     explicit ChatFixture(bool is_host, std::string_view my_team = HOME_TEAM_ID)
         : match(LocalIdentity{"me", is_host, "Me", "10"}, &hooks), chat(match, hooks, host) {
-        match._load_teams_data(std::string(KW_SOURCE_DIR) + "/data/teams.json");
+        match.load_teams_data(std::string(KW_SOURCE_DIR) + "/data/teams.json");
         hooks.host = is_host ? "me" : "hostpeer";
         add("me", my_team, "Me");
         add("h1", HOME_TEAM_ID, "Hanna");
@@ -154,9 +154,9 @@ TEST(ChatCommands, AnswersAndFullStatesOnHostAndClient) {
         SCOPED_TRACE(std::string(c.host ? "host " : "client ") + (c.running ? "running " : "") +
                      c.line);
         ChatFixture f(c.host);
-        f.match.match_stopped = !c.running;
-        f.match._match_time_limit = c.time_limit;
-        f.chat._on_chat_message_submitted(std::string("  ") + c.line + " ");
+        f.match.flow.stopped = !c.running;
+        f.match.settings.time_limit = c.time_limit;
+        f.chat.on_chat_message_submitted(std::string("  ") + c.line + " ");
         ASSERT_EQ(f.host.lines.size(), 1u);
         EXPECT_EQ(f.host.lines[0], std::string("[09:05] ") + c.answer);
         EXPECT_EQ(f.host.colors[0], COMMAND_ANSWER_COLOR);
@@ -167,34 +167,34 @@ TEST(ChatCommands, AnswersAndFullStatesOnHostAndClient) {
 
 TEST(ChatCommands, ChangesTakeEffectOnlyOnSuccess) {
     ChatFixture f(true);
-    f.match.ball_pos = {1, 1};
-    f.chat._process_command("/field_size medium");
-    EXPECT_EQ(f.match._field_mode, "medium");
+    f.match.ball.pos = {1, 1};
+    f.chat.process_command("/field_size medium");
+    EXPECT_EQ(f.match.settings.field_mode, "medium");
     EXPECT_DOUBLE_EQ(f.match.field.width, find_field_mode("medium")->width);
-    EXPECT_EQ(f.match.ball_pos, f.match.field.center());
-    EXPECT_EQ(f.match.players.find("h1")->pos, f.match._spawn_pos_for(HOME_TEAM_ID, "h1"));
+    EXPECT_EQ(f.match.ball.pos, f.match.field.center());
+    EXPECT_EQ(f.match.players.find("h1")->pos, f.match.spawn_pos_for(HOME_TEAM_ID, "h1"));
 
-    f.chat._process_command("/time_limit 12");
-    f.chat._process_command("/goal_limit 10");
-    f.chat._process_command("/auto_assign true");
-    f.chat._process_command("/self_assign true");
-    EXPECT_DOUBLE_EQ(f.match._match_time_limit, 720.0);
-    EXPECT_EQ(f.match._match_goal_limit, 10);
-    EXPECT_TRUE(f.match._auto_assign);
-    EXPECT_TRUE(f.match._self_assign);
-    EXPECT_EQ(f.hooks.self_assign, std::vector<bool>{true});
+    f.chat.process_command("/time_limit 12");
+    f.chat.process_command("/goal_limit 10");
+    f.chat.process_command("/auto_assign true");
+    f.chat.process_command("/self_assign true");
+    EXPECT_DOUBLE_EQ(f.match.settings.time_limit, 720.0);
+    EXPECT_EQ(f.match.settings.goal_limit, 10);
+    EXPECT_TRUE(f.match.settings.auto_assign);
+    EXPECT_TRUE(f.match.settings.self_assign);
+    EXPECT_EQ(f.hooks.count("self_assign_changed:on"), 1);
 
     // Refused while running: nothing moves.
-    f.match.match_stopped = false;
-    f.chat._process_command("/goal_limit 3");
-    f.chat._process_command("/field_size mini");
-    EXPECT_EQ(f.match._match_goal_limit, 10);
-    EXPECT_EQ(f.match._field_mode, "medium");
+    f.match.flow.stopped = false;
+    f.chat.process_command("/goal_limit 3");
+    f.chat.process_command("/field_size mini");
+    EXPECT_EQ(f.match.settings.goal_limit, 10);
+    EXPECT_EQ(f.match.settings.field_mode, "medium");
 }
 
 TEST(ChatCommands, LabelKeepsTwoCharactersAndTellsTheOthers) {
     ChatFixture host(true);
-    host.chat._process_command("/label ABC");
+    host.chat.process_command("/label ABC");
     EXPECT_EQ(host.match.players.find("me")->label, "AB");
     EXPECT_EQ(host.match.identity.player_label, "AB");
     EXPECT_EQ(host.host.stored_labels, std::vector<std::string>{"AB"});
@@ -202,7 +202,7 @@ TEST(ChatCommands, LabelKeepsTwoCharactersAndTellsTheOthers) {
     EXPECT_TRUE(host.hooks.sent_of(kind::HELLO).empty());
 
     ChatFixture client(false);
-    client.chat._process_command("/label ÄÖÜ"); // characters, not bytes
+    client.chat.process_command("/label ÄÖÜ"); // characters, not bytes
     EXPECT_EQ(client.match.players.find("me")->label, "ÄÖ");
     EXPECT_EQ(client.hooks.full_states, 0);
     const auto hellos = client.hooks.sent_of(kind::HELLO);
@@ -214,21 +214,21 @@ TEST(ChatCommands, LabelKeepsTwoCharactersAndTellsTheOthers) {
 
 TEST(ChatCommands, HelpListsEightCommandsOnTheHostAndThreeOnAClient) {
     ChatFixture host(true);
-    host.chat._process_command("/help");
+    host.chat.process_command("/help");
     EXPECT_EQ(host.host.lines.at(0),
               "[09:05] Command list:\n/label <string>\n/t <string>\n/help\n/auto_assign <bool>\n"
               "/self_assign <bool>\n/field_size <string>\n/time_limit <int>\n/goal_limit <int>");
     ChatFixture client(false);
-    client.chat._process_command("/Help me");
+    client.chat.process_command("/Help me");
     EXPECT_EQ(client.host.lines.at(0),
               "[09:05] Command list:\n/label <string>\n/t <string>\n/help");
 }
 
 TEST(ChatCommands, SetupWindowGetsTheWholeStateAfterAChange) {
     ChatFixture f(true);
-    f.chat._on_setup_time_limit_requested(10);
-    f.chat._on_setup_goal_limit_requested(5); // unchanged: silent, no answer
-    f.chat._on_setup_field_size_requested("nope");
+    f.chat.on_setup_time_limit_requested(10);
+    f.chat.on_setup_goal_limit_requested(5); // unchanged: silent, no answer
+    f.chat.on_setup_field_size_requested("nope");
     ASSERT_EQ(f.host.setup_states.size(), 1u);
     EXPECT_EQ(f.host.setup_states[0], (SetupState{600.0, 5, "mini", false, false}));
     ASSERT_EQ(f.host.lines.size(), 1u);
@@ -239,7 +239,7 @@ TEST(ChatCommands, SetupWindowGetsTheWholeStateAfterAChange) {
 
 TEST(ChatRouting, HostLineGoesToEveryoneButItselfWithTheTeamColour) {
     ChatFixture f(true);
-    f.chat._on_chat_message_submitted("  hello all  ");
+    f.chat.on_chat_message_submitted("  hello all  ");
     EXPECT_EQ(f.receivers(kind::CHAT), (std::vector<std::string>{"h1", "a1", "s1"}));
     const Json sent = f.hooks.sent_of(kind::CHAT).at(0).payload;
     EXPECT_EQ(sent["sender"], "me");
@@ -247,7 +247,7 @@ TEST(ChatRouting, HostLineGoesToEveryoneButItselfWithTheTeamColour) {
     EXPECT_EQ(sent["text"], "hello all");
     EXPECT_FALSE(sent.contains("team_only"));
     EXPECT_FALSE(sent.contains("tc"));
-    const Color home = f.match._get_team_color(HOME_TEAM_ID, 0);
+    const Color home = f.match.teams.get_team_color(HOME_TEAM_ID, 0);
     EXPECT_EQ(read_rgb(sent["c"]), Color(home.r, home.g, home.b));
     ASSERT_EQ(f.hooks.chats.size(), 1u);
     EXPECT_EQ(f.hooks.chats[0].nick_color, home);
@@ -273,7 +273,7 @@ TEST(ChatRouting, TeamLinesReachOnlyTheSendersTeam) {
         ChatFixture f(true, c.host_team);
         f.add("h2", HOME_TEAM_ID, "Hugo");
         f.add("s2", "", "Sue");
-        f.chat._host_broadcast_chat(c.sender, "Name", "psst", true, TEAM_MESSAGE_COLOR);
+        f.chat.host_broadcast_chat(c.sender, "Name", "psst", true, TEAM_MESSAGE_COLOR);
         std::vector<std::string> expected;
         if (c.sender == "h1")
             expected = {"h2"};
@@ -291,7 +291,7 @@ TEST(ChatRouting, TeamLinesReachOnlyTheSendersTeam) {
 
 TEST(ChatRouting, HostTeamCommandKeepsToItsTeamAndCuts) {
     ChatFixture f(true, AWAY_TEAM_ID);
-    f.chat._process_command("/t " + std::string(300, 'x'));
+    f.chat.process_command("/t " + std::string(300, 'x'));
     EXPECT_EQ(f.receivers(kind::CHAT), std::vector<std::string>{"a1"});
     EXPECT_EQ(f.hooks.sent_of(kind::CHAT)[0].payload["text"], std::string(128, 'x'));
     ASSERT_EQ(f.hooks.chats.size(), 1u);
@@ -301,17 +301,17 @@ TEST(ChatRouting, HostTeamCommandKeepsToItsTeamAndCuts) {
 
 TEST(ChatRouting, ClientShowsItsOwnLineAndSendsItToTheHostCut) {
     ChatFixture f(false, AWAY_TEAM_ID);
-    f.chat._on_chat_message_submitted(std::string(200, 'y'));
+    f.chat.on_chat_message_submitted(std::string(200, 'y'));
     ASSERT_EQ(f.hooks.chats.size(), 1u);
     EXPECT_EQ(f.hooks.chats[0].text, std::string(128, 'y'));
-    EXPECT_EQ(f.hooks.chats[0].nick_color, f.match._get_team_color(AWAY_TEAM_ID, 0));
+    EXPECT_EQ(f.hooks.chats[0].nick_color, f.match.teams.get_team_color(AWAY_TEAM_ID, 0));
     const auto sent = f.hooks.sent_of(kind::CHAT);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].peer, "hostpeer");
     EXPECT_EQ(sent[0].payload, (Json{{"kind", "chat"}, {"text", std::string(128, 'y')}}));
 
     f.hooks.clear();
-    f.chat._process_command("/t " + std::string(300, 'z'));
+    f.chat.process_command("/t " + std::string(300, 'z'));
     const auto team = f.hooks.sent_of(kind::CHAT);
     ASSERT_EQ(team.size(), 1u);
     EXPECT_EQ(team[0].payload["text"], std::string(128, 'z'));
@@ -324,10 +324,10 @@ TEST(ChatRouting, ClientShowsItsOwnLineAndSendsItToTheHostCut) {
 TEST(ChatRouting, ClientWithoutItsRecordUsesWhiteAndBlankLinesDoNothing) {
     ChatFixture f(false);
     f.match.players.erase("me");
-    f.chat._on_chat_message_submitted(" \t ");
+    f.chat.on_chat_message_submitted(" \t ");
     EXPECT_TRUE(f.hooks.chats.empty());
     EXPECT_TRUE(f.hooks.sent.empty());
-    f.chat._on_chat_message_submitted("hi");
+    f.chat.on_chat_message_submitted("hi");
     EXPECT_EQ(f.hooks.chats.at(0).nick_color, Color::white());
 }
 

@@ -20,32 +20,24 @@ inline void PrintTo(const Color& c, std::ostream* os) {
 
 namespace kw::test {
 
-// Records every notification as "name" or "name:argument", in call order.
-class RecordingEvents : public MatchEvents {
+// Records every event as "name" or "name:argument", in order; a bool argument is "on" or
+// "off". `Base` is MatchEvents or an interface derived from it.
+template <typename Base> class EventLog : public Base {
   public:
     std::vector<std::string> calls;
-    Color last_hud_color;
 
-    void send_snapshot() override { calls.push_back("send_snapshot"); }
-    void send_full_state() override { calls.push_back("send_full_state"); }
-    void play_sfx(std::string_view name) override { add("play_sfx", name); }
-    void broadcast_sfx(std::string_view name) override { add("broadcast_sfx", name); }
-    void show_hud_message(std::string_view text, Color color) override {
-        add("show_hud_message", text);
-        last_hud_color = color;
-    }
-    void hide_hud_message() override { calls.push_back("hide_hud_message"); }
-    void shake_camera() override { calls.push_back("shake_camera"); }
-    void sync_windows() override { calls.push_back("sync_windows"); }
-    void refresh_hud() override { calls.push_back("refresh_hud"); }
-    void hide_all_windows() override { calls.push_back("hide_all_windows"); }
-    void close_windows_and_reopen_team() override {
-        calls.push_back("close_windows_and_reopen_team");
-    }
-    void refresh_ball_3d_visibility() override { calls.push_back("refresh_ball_3d_visibility"); }
-    void leave_touch_edit_mode() override { calls.push_back("leave_touch_edit_mode"); }
-    void reset_local_kick() override { calls.push_back("reset_local_kick"); }
-    void reset_interpolation(Vec2) override { calls.push_back("reset_interpolation"); }
+    void tick_simulated() override { calls.push_back("tick_simulated"); }
+    void full_state_due() override { calls.push_back("full_state_due"); }
+    void sound_cued(std::string_view name) override { add("sound_cued", name); }
+    void match_started() override { calls.push_back("match_started"); }
+    void match_stopped() override { calls.push_back("match_stopped"); }
+    void pause_changed(bool paused) override { add("pause_changed", on_off(paused)); }
+    void goal_scored(std::string_view team_id) override { add("goal_scored", team_id); }
+    void celebration_ended() override { calls.push_back("celebration_ended"); }
+    void match_ended() override { calls.push_back("match_ended"); }
+    void countdown_changed(bool active) override { add("countdown_changed", on_off(active)); }
+    void ball_reset(Vec2) override { calls.push_back("ball_reset"); }
+    void self_assign_changed(bool on) override { add("self_assign_changed", on_off(on)); }
 
     long count(const std::string& call) const {
         return std::count(calls.begin(), calls.end(), call);
@@ -53,15 +45,18 @@ class RecordingEvents : public MatchEvents {
     void clear() { calls.clear(); }
 
   private:
+    static std::string_view on_off(bool v) { return v ? "on" : "off"; }
     void add(const char* name, std::string_view arg) {
         calls.push_back(std::string(name) + ":" + std::string(arg));
     }
 };
 
+using RecordingEvents = EventLog<MatchEvents>;
+
 // A host match with the project's own catalogue, mini field, nothing else.
 inline Match make_host_match(RecordingEvents* events, std::string my_id = "host") {
     Match match(LocalIdentity{std::move(my_id), true, "Hosty", "HS"}, events);
-    match._load_teams_data(std::string(KW_SOURCE_DIR) + "/data/teams.json");
+    match.load_teams_data(std::string(KW_SOURCE_DIR) + "/data/teams.json");
     return match;
 }
 

@@ -38,6 +38,7 @@ class ClientReplicatorTest : public ::testing::Test {
         : match(LocalIdentity{"me", false, "Me", "ME"}, &hooks), proto(match, hooks) {
         hooks.host = "h";
         hooks.buffer = &proto.snapshots();
+        hooks.match = &match;
     }
 
     void from(const std::string& sender, Json payload) {
@@ -45,7 +46,6 @@ class ClientReplicatorTest : public ::testing::Test {
             {{"type", "data"}, {"sender", sender}, {"payload", std::move(payload)}});
     }
     void host(Json payload) { from("h", std::move(payload)); }
-    const test::HudMessage& last_hud() const { return hooks.hud.back(); }
 
     test::RecordingHooks hooks;
     Match match;
@@ -56,7 +56,7 @@ TEST_F(ClientReplicatorTest, AcceptsOnlyTheHost) {
     from("intruder", state_with({entry("x", 1)}));
     from("intruder", {{"kind", "sfx"}, {"name", "kick"}});
     EXPECT_TRUE(match.players.empty());
-    EXPECT_TRUE(hooks.sounds.empty());
+    EXPECT_TRUE(hooks.calls.empty());
     hooks.host.clear(); // the host is not known yet
     from("", state_with({entry("x", 1)}));
     EXPECT_TRUE(match.players.empty());
@@ -82,21 +82,21 @@ TEST_F(ClientReplicatorTest, StateBuildsTheTableAndSkipsMalformedEntries) {
     EXPECT_EQ(c.last_kick_seq, -1);
     EXPECT_EQ(match.team_of("c"), AWAY_TEAM_ID);
     EXPECT_EQ(match.team_of("me"), "");
-    EXPECT_EQ(match._visual_players_pos.at("c"), Vec2(3, 10));
+    EXPECT_EQ(proto.snapshots().shown_players().at("c"), Vec2(3, 10));
     // The rest of the message applied.
     EXPECT_EQ(match.score, (Score{1, 0}));
-    EXPECT_EQ(match.ball_pos, Vec2(100, 50));
+    EXPECT_EQ(match.ball.pos, Vec2(100, 50));
     EXPECT_EQ(proto.snapshots().newest_tick(), 5);
 }
 
 TEST_F(ClientReplicatorTest, StateWithoutAnIdRemovesThatPlayer) {
     host(state_with({entry("h", 1), entry("c", 2)}));
-    proto.snapshots()._update_client_interpolation(match, 1.0 / 60.0);
-    ASSERT_TRUE(match._visual_players_pos.contains("c"));
+    proto.snapshots().update_client_interpolation(match, 1.0 / 60.0);
+    ASSERT_TRUE(proto.snapshots().shown_players().contains("c"));
     host(state_with({entry("h", 1)}, 6));
     EXPECT_FALSE(match.players.contains("c"));
     EXPECT_FALSE(match.player_team.contains("c"));
-    EXPECT_FALSE(match._visual_players_pos.contains("c"));
+    EXPECT_FALSE(proto.snapshots().shown_players().contains("c"));
 }
 
 TEST_F(ClientReplicatorTest, OwnFacingAndKickFollowTheLocalInputNotTheHost) {
@@ -123,7 +123,7 @@ TEST_F(ClientReplicatorTest, SnapUpdatesKnownPlayersOnly) {
     EXPECT_EQ(c.pos, Vec2(4, 5));
     EXPECT_EQ(c.facing, Vec2(-1, 0));
     EXPECT_FALSE(c.kick_pressed);
-    EXPECT_EQ(match.ball_vel, Vec2(9, 10));
+    EXPECT_EQ(match.ball.vel, Vec2(9, 10));
     EXPECT_TRUE(proto.snapshots().entries().back().hb);
     host({{"kind", "snap"}, {"t", 7}, {"b", {7, 8}}, {"p", {}}}); // dropped
     EXPECT_EQ(proto.snapshots().newest_tick(), 6);
@@ -133,7 +133,7 @@ TEST_F(ClientReplicatorTest, StopTransitionResetsScoreAndTimersWhateverTheStateC
     host(state_with({entry("c", 1)}));
     hooks.clear();
     match.players.find("c")->pos = {33, 44};
-    match._visual_players_pos["c"] = {0, 0};
+    proto.snapshots().show_player("c", {0, 0});
     Json stop = state_with({entry("c", 1)}, 9);
     stop.erase("ball"); // keeps the record position as it is
     stop["match_stopped"] = true;
@@ -143,49 +143,53 @@ TEST_F(ClientReplicatorTest, StopTransitionResetsScoreAndTimersWhateverTheStateC
     stop["match_ended"] = true;
     stop["match_end_timer"] = 2.0;
     host(stop);
-    EXPECT_TRUE(match.match_stopped);
+    EXPECT_TRUE(match.flow.stopped);
     EXPECT_EQ(match.score, (Score{0, 0}));
-    EXPECT_EQ(match.match_time, 0.0);
-    EXPECT_EQ(match.match_end_timer, 0.0);
-    EXPECT_FALSE(match.match_paused);
-    EXPECT_FALSE(match.match_ended);
-    EXPECT_EQ(match._visual_players_pos.at("c"), Vec2(33, 44));
-    EXPECT_FALSE(last_hud().visible);
-    EXPECT_EQ(hooks.count_calls("reopen_team"), 1u);
-    EXPECT_EQ(hooks.count_calls("ball_3d"), 1u);
+    EXPECT_EQ(match.flow.time, 0.0);
+    EXPECT_EQ(match.flow.end_timer, 0.0);
+    EXPECT_FALSE(match.flow.paused);
+    EXPECT_FALSE(match.flow.ended);
+    EXPECT_EQ(proto.snapshots().shown_players().at("c"), Vec2(33, 44));
+    EXPECT_FALSE(match.message().shown());
+    // Only the stop: what it cleared raises nothing of its own.
+    EXPECT_EQ(hooks.calls, std::vector<std::string>{"match_stopped"});
 
     hooks.clear();
     host(state_with({entry("c", 1)}, 10)); // running again
-    EXPECT_FALSE(match.match_stopped);
-    EXPECT_EQ(hooks.count_calls("hide_all_windows"), 1u);
-    EXPECT_EQ(hooks.count_calls("reopen_team"), 0u);
+    EXPECT_FALSE(match.flow.stopped);
+    EXPECT_EQ(hooks.calls, std::vector<std::string>{"match_started"});
 }
 
-TEST_F(ClientReplicatorTest, HudMessageFollowsTheMatchState) {
+TEST_F(ClientReplicatorTest, MessageAndEventsFollowTheMatchState) {
     host(state_with({entry("me", 1)}));
     Json st = state_with({entry("me", 1)});
     st["celebration"] = true;
     st["scoring_team"] = std::string(AWAY_TEAM_ID);
     host(st);
-    EXPECT_EQ(last_hud().text, "GOAL");
-    EXPECT_EQ(last_hud().color, match._get_team_primary_color(AWAY_TEAM_ID));
-    EXPECT_EQ(hooks.count_calls("shake"), 1u);
-    host(st); // still celebrating: no second shake
-    EXPECT_EQ(hooks.count_calls("shake"), 1u);
+    const std::string goal = "goal_scored:" + std::string(AWAY_TEAM_ID);
+    EXPECT_EQ(match.message(),
+              (MatchMessage{"GOAL", match.teams.get_team_primary_color(AWAY_TEAM_ID)}));
+    EXPECT_EQ(hooks.count(goal), 1);
+    host(st); // still celebrating: no second goal
+    EXPECT_EQ(hooks.count(goal), 1);
 
     st["match_paused"] = true;
     host(st);
-    EXPECT_EQ(last_hud().text, "Match\nPaused");
+    EXPECT_EQ(match.message(), (MatchMessage{PAUSED_TEXT, Color::white()}));
+    EXPECT_EQ(hooks.count("pause_changed:on"), 1);
 
     st["match_ended"] = true;
     st["score"] = {{"home", 5}, {"away", 2}};
     host(st);
-    EXPECT_EQ(last_hud().text, "VICTORY");
-    EXPECT_TRUE(match.match_ended);
+    EXPECT_EQ(match.message().text, "VICTORY");
+    EXPECT_TRUE(match.flow.ended);
+    EXPECT_EQ(hooks.count("match_ended"), 1);
 
+    hooks.clear();
     host(state_with({entry("me", 1)}));
-    EXPECT_FALSE(last_hud().visible);
-    EXPECT_FALSE(match.match_ended);
+    EXPECT_FALSE(match.message().shown());
+    EXPECT_FALSE(match.flow.ended);
+    EXPECT_EQ(hooks.calls, (std::vector<std::string>{"pause_changed:off", "celebration_ended"}));
 }
 
 TEST_F(ClientReplicatorTest, SettingsFromTheState) {
@@ -198,23 +202,23 @@ TEST_F(ClientReplicatorTest, SettingsFromTheState) {
     st["self_assign"] = true;
     st.erase("ball");
     host(st);
-    EXPECT_EQ(match._field_mode, "large");
+    EXPECT_EQ(match.settings.field_mode, "large");
     EXPECT_EQ(match.field.width, find_field_mode("large")->width);
     EXPECT_TRUE(proto.snapshots().entries().empty()); // the reset emptied the buffer
-    EXPECT_EQ(match._match_time_limit, 300.0);
-    EXPECT_EQ(match._match_goal_limit, 9);
-    EXPECT_EQ(hooks.self_assign, std::vector<bool>{true});
+    EXPECT_EQ(match.settings.time_limit, 300.0);
+    EXPECT_EQ(match.settings.goal_limit, 9);
+    EXPECT_EQ(hooks.count("self_assign_changed:on"), 1);
 
     hooks.clear();
     st["field_size"] = "huge";
     st["time_limit"] = 0;
     st["goal_limit"] = -2;
     host(st);
-    EXPECT_EQ(match._field_mode, "large");
-    EXPECT_EQ(match._match_time_limit, 300.0);
-    EXPECT_EQ(match._match_goal_limit, 9);
-    EXPECT_EQ(hooks.count_calls("reset_interpolation"), 0u);
-    EXPECT_TRUE(hooks.self_assign.empty()); // unchanged
+    EXPECT_EQ(match.settings.field_mode, "large");
+    EXPECT_EQ(match.settings.time_limit, 300.0);
+    EXPECT_EQ(match.settings.goal_limit, 9);
+    EXPECT_EQ(hooks.count("ball_reset"), 0);
+    EXPECT_EQ(hooks.count("self_assign_changed:on"), 0); // unchanged
 }
 
 TEST_F(ClientReplicatorTest, PartialBallAndCountdownChanges) {
@@ -227,21 +231,21 @@ TEST_F(ClientReplicatorTest, PartialBallAndCountdownChanges) {
     st["countdown_time"] = 4.5;
     st["countdown_type"] = 1;
     host(st);
-    EXPECT_EQ(match.ball_pos, Vec2(100, 70));
-    EXPECT_EQ(match.ball_vel, Vec2(0, 0));
-    EXPECT_TRUE(match._countdown_active);
-    EXPECT_EQ(match._countdown_type, CountdownType::KICKOFF);
-    EXPECT_EQ(hooks.count_calls("ball_3d"), 1u);
+    EXPECT_EQ(match.ball.pos, Vec2(100, 70));
+    EXPECT_EQ(match.ball.vel, Vec2(0, 0));
+    EXPECT_TRUE(match.flow.countdown_active);
+    EXPECT_EQ(match.flow.countdown_type, CountdownType::KICKOFF);
+    EXPECT_EQ(hooks.calls, std::vector<std::string>{"countdown_changed:on"});
 
-    host(st); // no change: no refresh
-    EXPECT_EQ(hooks.count_calls("ball_3d"), 1u);
+    host(st); // no change: no event
+    EXPECT_EQ(hooks.calls.size(), 1u);
 
-    // The countdown keys absent: over, and the 3D ball is told again.
+    // The countdown keys absent: over.
     host(state_with({entry("c", 1)}, 7));
-    EXPECT_FALSE(match._countdown_active);
-    EXPECT_EQ(match._countdown_time, 0.0);
-    EXPECT_EQ(match._countdown_type, CountdownType::NONE);
-    EXPECT_EQ(hooks.count_calls("ball_3d"), 2u);
+    EXPECT_FALSE(match.flow.countdown_active);
+    EXPECT_EQ(match.flow.countdown_time, 0.0);
+    EXPECT_EQ(match.flow.countdown_type, CountdownType::NONE);
+    EXPECT_EQ(hooks.count("countdown_changed:off"), 1);
 }
 
 TEST_F(ClientReplicatorTest, ChatLogAndSoundGoToTheirSinks) {
@@ -263,7 +267,7 @@ TEST_F(ClientReplicatorTest, ChatLogAndSoundGoToTheirSinks) {
     EXPECT_EQ(hooks.chats[1].nick_color, Color::white());
     EXPECT_FALSE(hooks.chats[1].text_color);
     EXPECT_EQ(hooks.logs, (decltype(hooks.logs){{"join", "Bob"}}));
-    EXPECT_EQ(hooks.sounds, std::vector<std::string>{"post"});
+    EXPECT_EQ(hooks.calls, std::vector<std::string>{"sound_cued:post"});
 }
 
 TEST_F(ClientReplicatorTest, OwnPeerLeftDropsTheRecordWithoutANotice) {
@@ -279,13 +283,13 @@ TEST_F(ClientReplicatorTest, OwnPeerLeftDropsTheRecordWithoutANotice) {
 }
 
 TEST_F(ClientReplicatorTest, HelloGoesToTheKnownHost) {
-    proto.client()._send_hello();
+    proto.client().send_hello();
     ASSERT_EQ(hooks.sent.size(), 1u);
     EXPECT_EQ(hooks.sent[0].peer, "h");
     EXPECT_EQ(hooks.sent[0].payload, Json({{"kind", "hello"}, {"name", "Me"}, {"label", "ME"}}));
     hooks.clear();
     hooks.host.clear();
-    proto.client()._send_hello();
+    proto.client().send_hello();
     EXPECT_TRUE(hooks.sent.empty());
 }
 

@@ -135,7 +135,7 @@ TEST_F(HostReplicatorTest, TeamRequestOnlyWhileSelfAssignIsOn) {
     join("c", "");
     data("c", {{"kind", "team_request"}, {"team_id", std::string(AWAY_TEAM_ID)}});
     EXPECT_EQ(rec("c").team, "");
-    match._self_assign = true;
+    match.settings.self_assign = true;
     data("c", {{"kind", "team_request"}, {"team_id", std::string(AWAY_TEAM_ID)}});
     EXPECT_EQ(rec("c").team, AWAY_TEAM_ID);
     EXPECT_EQ(match.team_of("c"), AWAY_TEAM_ID);
@@ -195,15 +195,15 @@ TEST_F(HostReplicatorTest, ChatIsTrimmedCheckedAndRoutedOnce) {
 
 TEST_F(HostReplicatorTest, SnapAndStateGoToTheOthersInTableOrder) {
     // Only the host: nothing goes out.
-    proto.host()._broadcast_snap();
-    proto.host()._broadcast_state();
+    proto.host().broadcast_snap();
+    proto.host().broadcast_state();
     EXPECT_TRUE(hooks.sent.empty());
 
     join("c2", "");
     join("c1", "");
     hooks.clear();
     // Every record a spectator (the host's own too): still a snap, with an empty "p".
-    proto.host()._broadcast_snap();
+    proto.host().broadcast_snap();
     ASSERT_EQ(hooks.sent.size(), 2u);
     EXPECT_EQ(hooks.sent[0].peer, "c2");
     EXPECT_EQ(hooks.sent[1].peer, "c1");
@@ -212,13 +212,13 @@ TEST_F(HostReplicatorTest, SnapAndStateGoToTheOthersInTableOrder) {
 
     rec("c1").team = std::string(AWAY_TEAM_ID);
     hooks.clear();
-    proto.host()._broadcast_snap();
+    proto.host().broadcast_snap();
     EXPECT_EQ(hooks.sent[0].payload["p"].size(), 1u);
     EXPECT_TRUE(hooks.sent[0].payload["p"].contains("c1"));
 
     hooks.clear();
-    proto.host()._broadcast_state();
-    proto.host()._broadcast_sfx("kick");
+    proto.host().broadcast_state();
+    proto.host().broadcast_sfx("kick");
     ASSERT_EQ(hooks.sent.size(), 4u);
     EXPECT_EQ(hooks.sent[0].payload["players"].size(), 3u);
     EXPECT_EQ(hooks.sent[0].payload["players"][0]["id"], "h");

@@ -29,7 +29,7 @@ class LocalInputTest : public ::testing::Test {
         PlayerRecord own;
         own.team = std::string(HOME_TEAM_ID);
         match.players.insert("me", own);
-        match.match_stopped = false;
+        match.flow.stopped = false;
         hooks.host = "h";
     }
 
@@ -40,7 +40,7 @@ class LocalInputTest : public ::testing::Test {
     }
     // One client frame: sample, then send.
     void frame(double dt = 1.0 / 60.0, bool window = false) {
-        sampler._read_local_input(match, window);
+        sampler.read_local_input(match, window);
         sampler.send_client_input(dt, match, hooks);
     }
     std::vector<test::Sent> inputs() const { return hooks.sent_of("input"); }
@@ -89,7 +89,7 @@ TEST_F(LocalInputTest, DirectionSourcesAndSnapping) {
         FakeSource touch;
         touch.dir = c.touch;
         sampler.set_touch(&touch);
-        sampler._read_local_input(match, false);
+        sampler.read_local_input(match, false);
         expect_near(sampler.local_input, c.expected, c.name);
         sampler.set_touch(nullptr);
     }
@@ -104,7 +104,7 @@ TEST_F(LocalInputTest, BotOverrideReplacesTheDevices) {
     key(Key::D);
     sampler.set_touch(&touch);
     sampler.set_override(&bot);
-    sampler._read_local_input(match, false);
+    sampler.read_local_input(match, false);
     expect_near(sampler.local_input, {-1, 0}, "bot");
     EXPECT_TRUE(sampler.local_kick_pressed());
     EXPECT_EQ(sampler.local_kick_seq(), 1);
@@ -113,34 +113,34 @@ TEST_F(LocalInputTest, BotOverrideReplacesTheDevices) {
 TEST_F(LocalInputTest, WindowStopAndSpectatorReleaseEverything) {
     key(Key::D);
     key(Key::Space);
-    sampler._read_local_input(match, false);
+    sampler.read_local_input(match, false);
     ASSERT_EQ(sampler.local_kick_seq(), 1);
     ASSERT_EQ(sampler.kick_send_frames(), KICK_EXTRA_SENDS);
 
-    sampler._read_local_input(match, true); // a window opens while the kick is held
+    sampler.read_local_input(match, true); // a window opens while the kick is held
     EXPECT_EQ(sampler.local_input, Vec2());
     EXPECT_FALSE(sampler.local_kick_pressed());
     EXPECT_EQ(sampler.kick_send_frames(), 0);
     EXPECT_EQ(sampler.local_kick_seq(), 1);
-    sampler._read_local_input(match, false); // closed, still held: a new press
+    sampler.read_local_input(match, false); // closed, still held: a new press
     EXPECT_EQ(sampler.local_kick_seq(), 2);
 
-    match.match_stopped = true;
-    sampler._read_local_input(match, false);
+    match.flow.stopped = true;
+    sampler.read_local_input(match, false);
     EXPECT_EQ(sampler.local_input, Vec2());
     EXPECT_FALSE(sampler.local_kick_pressed());
     EXPECT_EQ(sampler.local_kick_seq(), 2);
 
-    match.match_stopped = false;
+    match.flow.stopped = false;
     match.players.find("me")->team.clear();
-    sampler._read_local_input(match, false);
+    sampler.read_local_input(match, false);
     EXPECT_EQ(sampler.local_input, Vec2());
     EXPECT_FALSE(sampler.local_kick_pressed());
     EXPECT_EQ(sampler.kick_send_frames(), 0);
 }
 
 TEST_F(LocalInputTest, CountdownFreezesTheDirectionButCountsPresses) {
-    match._countdown_active = true;
+    match.flow.countdown_active = true;
     key(Key::D);
     key(Key::Space);
     frame();
@@ -155,28 +155,28 @@ TEST_F(LocalInputTest, CountdownFreezesTheDirectionButCountsPresses) {
 TEST_F(LocalInputTest, KickCounterWrapsFrom255To0) {
     for (int i = 0; i < 255; ++i) {
         key(Key::Space, true);
-        sampler._read_local_input(match, false);
+        sampler.read_local_input(match, false);
         key(Key::Space, false);
-        sampler._read_local_input(match, false);
+        sampler.read_local_input(match, false);
     }
     EXPECT_EQ(sampler.local_kick_seq(), 255);
     key(Key::Space, true);
-    sampler._read_local_input(match, false);
-    sampler._read_local_input(match, false); // held: not a new press
+    sampler.read_local_input(match, false);
+    sampler.read_local_input(match, false); // held: not a new press
     EXPECT_EQ(sampler.local_kick_seq(), 0);
 }
 
 TEST_F(LocalInputTest, TouchTapWithinOneFrameGivesFourKickSends) {
     FakeSource touch;
     sampler.set_touch(&touch);
-    match.match_stopped = true;
-    sampler._on_kick_started(match); // ignored while stopped
+    match.flow.stopped = true;
+    sampler.on_kick_started(match); // ignored while stopped
     EXPECT_EQ(sampler.local_kick_seq(), 0);
 
-    match.match_stopped = false;
-    sampler._on_kick_started(match);
-    sampler._on_kick_started(match); // already down: counted once
-    sampler._on_kick_ended();
+    match.flow.stopped = false;
+    sampler.on_kick_started(match);
+    sampler.on_kick_started(match); // already down: counted once
+    sampler.on_kick_ended();
     for (int i = 0; i < 6; ++i)
         frame();
     const auto sent = inputs();
@@ -222,7 +222,7 @@ TEST_F(LocalInputTest, ClientSetsOwnFacingAndKickFlag) {
 
 TEST_F(LocalInputTest, HostStopResetsTheKick) {
     key(Key::Space);
-    sampler._read_local_input(match, false);
+    sampler.read_local_input(match, false);
     sampler.reset_kick();
     const LocalInput s = sampler.sample();
     EXPECT_FALSE(s.kick_pressed);

@@ -24,10 +24,10 @@ Match host_match() {
     m.players.find("a")->kick_pressed = true;
     for (const auto& [id, r] : m.players)
         m.player_team[id] = r.team;
-    m.ball_pos = {420.016, 199.994};
-    m.ball_vel = {-12.3456, 0.001};
-    m._sim_tick = 77;
-    m._ball_hard_snap = true;
+    m.ball.pos = {420.016, 199.994};
+    m.ball.vel = {-12.3456, 0.001};
+    m.sim_tick = 77;
+    m.ball.hard_snap = true;
     return m;
 }
 
@@ -99,21 +99,21 @@ TEST(PeerMessages, StateCarriesEveryFieldAndReadsBack) {
     m.players.find("h")->label = "HO";
     m.players.find("h")->color = Color{0.9f, 0.1f, 0.25f};
     m.score = {2, 3};
-    m._celebration_active = true;
-    m._celebration_timer = 1.5;
-    m._scoring_team = std::string(AWAY_TEAM_ID);
-    m.match_time = 61.25;
-    m.match_ended = true;
-    m.match_end_timer = 4.5;
-    m.match_paused = true;
-    m.match_stopped = false;
-    m._countdown_active = true;
-    m._countdown_time = 2.5;
-    m._countdown_type = CountdownType::GOAL;
-    m._field_mode = "large";
-    m._match_time_limit = 300;
-    m._match_goal_limit = 7;
-    m._self_assign = true;
+    m.flow.celebration_active = true;
+    m.flow.celebration_timer = 1.5;
+    m.flow.scoring_team = std::string(AWAY_TEAM_ID);
+    m.flow.time = 61.25;
+    m.flow.ended = true;
+    m.flow.end_timer = 4.5;
+    m.flow.paused = true;
+    m.flow.stopped = false;
+    m.flow.countdown_active = true;
+    m.flow.countdown_time = 2.5;
+    m.flow.countdown_type = CountdownType::GOAL;
+    m.settings.field_mode = "large";
+    m.settings.time_limit = 300;
+    m.settings.goal_limit = 7;
+    m.settings.self_assign = true;
 
     const Json j = encode(make_state_message(m));
     for (const char* key :

@@ -19,23 +19,23 @@ class SnapshotBufferTest : public ::testing::Test {
 
     // A snapshot whose ball and player "a" stand at x = `x`.
     void push(int64_t tick, double x = 0.0, bool hard = false) {
-        buffer._push_snapshot(match, tick, {x, 0}, {x, 1}, {{"a", {x, 0}}}, hard);
+        buffer.push_snapshot(match, tick, {x, 0}, {x, 1}, {{"a", {x, 0}}}, hard);
     }
     // Ticks first..last, each at x = 10 * tick.
     void push_run(int64_t first, int64_t last) {
         for (int64_t t = first; t <= last; ++t)
             push(t, 10.0 * static_cast<double>(t));
     }
-    Vec2 shown(const char* id) const { return _get_render_player_pos(match, buffer, id); }
+    Vec2 shown(const char* id) const { return get_render_player_pos(match, buffer, id); }
 
     Match match;
     SnapshotBuffer buffer;
 };
 
 TEST_F(SnapshotBufferTest, PushStoresTheLatestValuesIntoTheMatch) {
-    buffer._push_snapshot(match, 5, {7, 8}, {1, 2}, {{"a", {3, 4}}, {"ghost", {9, 9}}});
-    EXPECT_EQ(match.ball_pos, Vec2(7, 8));
-    EXPECT_EQ(match.ball_vel, Vec2(1, 2));
+    buffer.push_snapshot(match, 5, {7, 8}, {1, 2}, {{"a", {3, 4}}, {"ghost", {9, 9}}});
+    EXPECT_EQ(match.ball.pos, Vec2(7, 8));
+    EXPECT_EQ(match.ball.vel, Vec2(1, 2));
     EXPECT_EQ(match.players.find("a")->pos, Vec2(3, 4));
     EXPECT_FALSE(match.players.contains("ghost")); // a snapshot never creates a record
     EXPECT_EQ(buffer.newest_tick(), 5);
@@ -46,11 +46,11 @@ TEST_F(SnapshotBufferTest, OlderOrNegativeTickChangesNothing) {
     push(14); // a gap: the delay grows
     const double delay = buffer.interp_delay();
     for (int64_t stale : {13, 3, -1}) {
-        buffer._push_snapshot(match, stale, {999, 999}, {}, {{"a", {999, 999}}});
+        buffer.push_snapshot(match, stale, {999, 999}, {}, {{"a", {999, 999}}});
         EXPECT_EQ(buffer.entries().size(), 4u);
         EXPECT_EQ(buffer.newest_tick(), 14);
         EXPECT_DOUBLE_EQ(buffer.interp_delay(), delay);
-        EXPECT_EQ(match.ball_pos, Vec2(0, 0));
+        EXPECT_EQ(match.ball.pos, Vec2(0, 0));
         EXPECT_EQ(match.players.find("a")->pos, Vec2(0, 0));
     }
 }
@@ -97,11 +97,11 @@ TEST_F(SnapshotBufferTest, FortyFirstEntryPushesOutTheOldest) {
 
 TEST_F(SnapshotBufferTest, FirstUpdateJumpsToNewestMinusDelayThenRunsAtTickRate) {
     push_run(10, 14);
-    buffer._update_client_interpolation(match, 0.0);
+    buffer.update_client_interpolation(match, 0.0);
     EXPECT_DOUBLE_EQ(buffer.render_tick(), 11.0);
     EXPECT_FALSE(buffer.resync_pending());
     EXPECT_EQ(shown("a"), Vec2(110, 0));
-    buffer._update_client_interpolation(match, 0.5 * FRAME); // on target: no correction
+    buffer.update_client_interpolation(match, 0.5 * FRAME); // on target: no correction
     EXPECT_DOUBLE_EQ(buffer.render_tick(), 11.5);
     EXPECT_EQ(shown("a"), Vec2(115, 0));
     EXPECT_EQ(buffer.render_ball_vel(), Vec2(115, 1));
@@ -109,10 +109,10 @@ TEST_F(SnapshotBufferTest, FirstUpdateJumpsToNewestMinusDelayThenRunsAtTickRate)
 
 TEST_F(SnapshotBufferTest, RenderTickNeverPassesTheNewest) {
     push_run(10, 14);
-    buffer._update_client_interpolation(match, 0.0);
+    buffer.update_client_interpolation(match, 0.0);
     // Frames longer than the stream can feed, then the stream stops altogether.
     for (int i = 0; i < 30; ++i) {
-        buffer._update_client_interpolation(match, 0.05);
+        buffer.update_client_interpolation(match, 0.05);
         EXPECT_LE(buffer.render_tick(), 14.0);
     }
     EXPECT_DOUBLE_EQ(buffer.render_tick(), 14.0);
@@ -122,7 +122,7 @@ TEST_F(SnapshotBufferTest, RenderTickNeverPassesTheNewest) {
 TEST_F(SnapshotBufferTest, RenderTickBelowTheOldestShowsTheOldest) {
     push(10, 50.0);
     push(11, 60.0);
-    buffer._update_client_interpolation(match, 0.0); // 11 - 3 = 8
+    buffer.update_client_interpolation(match, 0.0); // 11 - 3 = 8
     EXPECT_DOUBLE_EQ(buffer.render_tick(), 8.0);
     EXPECT_EQ(shown("a"), Vec2(50, 0));
     EXPECT_EQ(buffer.render_ball_pos(), Vec2(50, 0));
@@ -130,8 +130,8 @@ TEST_F(SnapshotBufferTest, RenderTickBelowTheOldestShowsTheOldest) {
 
 TEST_F(SnapshotBufferTest, IdleStreamSitsOnNewestThenRestartsFromThere) {
     push_run(10, 14);
-    buffer._update_client_interpolation(match, 0.0);
-    buffer._update_client_interpolation(match, 0.2); // past SNAP_IDLE_TIME
+    buffer.update_client_interpolation(match, 0.0);
+    buffer.update_client_interpolation(match, 0.2); // past SNAP_IDLE_TIME
     EXPECT_DOUBLE_EQ(buffer.render_tick(), 14.0);
     push(20);
     ASSERT_EQ(buffer.entries().size(), 2u);
@@ -157,8 +157,8 @@ TEST_F(SnapshotBufferTest, BallJumpOrHardFlagIsShownAtTheLaterPosition) {
         push(12, c.later_x, c.hard);
         push(13, c.later_x);
         push(14, c.later_x);
-        buffer._update_client_interpolation(match, 0.0);          // 11.0
-        buffer._update_client_interpolation(match, 0.25 * FRAME); // 11.25
+        buffer.update_client_interpolation(match, 0.0);          // 11.0
+        buffer.update_client_interpolation(match, 0.25 * FRAME); // 11.25
         EXPECT_NEAR(buffer.render_ball_pos().x, c.expected_at_quarter, 1e-9) << c.later_x;
     }
 }
@@ -169,10 +169,10 @@ TEST_F(SnapshotBufferTest, PlayerJumpShowsEarlierThenLaterFromHalfway) {
         buffer = SnapshotBuffer{};
         for (int64_t t = 10; t <= 14; ++t) {
             const double x = t >= 12 ? 100.0 : 0.0;
-            buffer._push_snapshot(match, t, {}, {}, {{"a", {x, 0}}});
+            buffer.push_snapshot(match, t, {}, {}, {{"a", {x, 0}}});
         }
-        buffer._update_client_interpolation(match, 0.0); // 11.0
-        buffer._update_client_interpolation(match, share * FRAME);
+        buffer.update_client_interpolation(match, 0.0); // 11.0
+        buffer.update_client_interpolation(match, share * FRAME);
         EXPECT_EQ(shown("a"), expected) << share;
     }
 }
@@ -191,29 +191,29 @@ TEST(SnapLerp, JumpThresholdGrowsWithTheSpan) {
         {104.5, 0.25, 3, 0.0},  {80.5, 0.25, 0, 0.0}, // a span below one counts as one
     };
     for (const Case& c : cases)
-        EXPECT_NEAR(_snap_lerp({0, 0}, {c.distance, 0}, c.t, c.span).x, c.expected_x, 1e-9)
+        EXPECT_NEAR(snap_lerp({0, 0}, {c.distance, 0}, c.t, c.span).x, c.expected_x, 1e-9)
             << c.distance << " " << c.span;
 }
 
 TEST_F(SnapshotBufferTest, PlayersOutsideTheSnapshotsKeepTheirShownPosition) {
     match.players.insert("watcher", PlayerRecord{});
     match.players.find("watcher")->pos = {5, 5};
-    match._visual_players_pos["watcher"] = {1, 1};
-    match._visual_players_pos["left"] = {2, 2}; // no record any more
+    buffer.show_player("watcher", {1, 1});
+    buffer.show_player("left", {2, 2}); // no record any more
     match.players.insert("new", PlayerRecord{});
     match.players.find("new")->pos = {7, 7};
     push_run(10, 14);
-    buffer._update_client_interpolation(match, 0.0);
-    EXPECT_EQ(match._visual_players_pos.at("watcher"), Vec2(1, 1));
-    EXPECT_EQ(match._visual_players_pos.at("new"), Vec2(7, 7));
-    EXPECT_FALSE(match._visual_players_pos.contains("left"));
+    buffer.update_client_interpolation(match, 0.0);
+    EXPECT_EQ(buffer.shown_players().at("watcher"), Vec2(1, 1));
+    EXPECT_EQ(buffer.shown_players().at("new"), Vec2(7, 7));
+    EXPECT_FALSE(buffer.shown_players().contains("left"));
 }
 
 TEST_F(SnapshotBufferTest, EmptyBufferShowsTheLatestReceivedValues) {
-    match.ball_pos = {3, 4};
-    match.ball_vel = {5, 6};
+    match.ball.pos = {3, 4};
+    match.ball.vel = {5, 6};
     match.players.find("a")->pos = {8, 9};
-    buffer._update_client_interpolation(match, FRAME);
+    buffer.update_client_interpolation(match, FRAME);
     EXPECT_EQ(buffer.render_ball_pos(), Vec2(3, 4));
     EXPECT_EQ(buffer.render_ball_vel(), Vec2(5, 6));
     EXPECT_EQ(shown("a"), Vec2(8, 9));
@@ -232,30 +232,30 @@ TEST(HostRenderQueries, BlendBetweenTheLastTwoTicksByTickAlpha) {
     SnapshotBuffer unused;
     m.players.insert("a", PlayerRecord{});
     m.players.find("a")->pos = {10, 0};
-    m._prev_players["a"] = {0, 0};
+    m.stepping.prev_players["a"] = {0, 0};
     m.players.insert("fresh", PlayerRecord{});
     m.players.find("fresh")->pos = {4, 4};
-    m._prev_ball = {0, 0};
-    m.ball_pos = {20, 0};
-    m.ball_vel = {3, 3};
-    m._tick_alpha = 0.25;
-    EXPECT_EQ(_get_render_player_pos(m, unused, "a"), Vec2(2.5, 0));
-    EXPECT_EQ(_get_render_player_pos(m, unused, "fresh"), Vec2(4, 4)); // no previous position
-    EXPECT_EQ(_get_render_player_pos(m, unused, "nobody"), Vec2(0, 0));
-    EXPECT_EQ(_get_render_ball_pos(m, unused), Vec2(5, 0));
-    EXPECT_EQ(_get_render_ball_vel(m, unused), Vec2(3, 3));
+    m.stepping.prev_ball = {0, 0};
+    m.ball.pos = {20, 0};
+    m.ball.vel = {3, 3};
+    m.stepping.tick_alpha = 0.25;
+    EXPECT_EQ(get_render_player_pos(m, unused, "a"), Vec2(2.5, 0));
+    EXPECT_EQ(get_render_player_pos(m, unused, "fresh"), Vec2(4, 4)); // no previous position
+    EXPECT_EQ(get_render_player_pos(m, unused, "nobody"), Vec2(0, 0));
+    EXPECT_EQ(get_render_ball_pos(m, unused), Vec2(5, 0));
+    EXPECT_EQ(get_render_ball_vel(m, unused), Vec2(3, 3));
 
-    m._ball_hard_snap = true;
-    EXPECT_EQ(_get_render_ball_pos(m, unused), Vec2(20, 0));
-    m._ball_hard_snap = false;
-    m.ball_pos = {27, 0}; // moved more than BALL_HARD_SNAP_DIST in one tick
-    EXPECT_EQ(_get_render_ball_pos(m, unused), Vec2(27, 0));
+    m.ball.hard_snap = true;
+    EXPECT_EQ(get_render_ball_pos(m, unused), Vec2(20, 0));
+    m.ball.hard_snap = false;
+    m.ball.pos = {27, 0}; // moved more than BALL_HARD_SNAP_DIST in one tick
+    EXPECT_EQ(get_render_ball_pos(m, unused), Vec2(27, 0));
 
     // Paused or stopped: previous positions equal the current ones and alpha is 1.
-    m._capture_prev();
-    m._tick_alpha = 1.0;
-    EXPECT_EQ(_get_render_player_pos(m, unused, "a"), Vec2(10, 0));
-    EXPECT_EQ(_get_render_ball_pos(m, unused), Vec2(27, 0));
+    m.capture_prev();
+    m.stepping.tick_alpha = 1.0;
+    EXPECT_EQ(get_render_player_pos(m, unused, "a"), Vec2(10, 0));
+    EXPECT_EQ(get_render_ball_pos(m, unused), Vec2(27, 0));
 }
 
 } // namespace

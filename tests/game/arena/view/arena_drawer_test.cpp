@@ -26,14 +26,14 @@ class ArenaDrawerTest : public ::testing::Test {
   protected:
     ArenaDrawerTest() {
         match.identity = {"me", true, "Me", "10"};
-        match._load_teams_data(source_path("data/teams.json"));
-        match._setup_field();
-        match._reset_ball_and_realign();
+        match.load_teams_data(source_path("data/teams.json"));
+        match.setup_field();
+        match.reset_ball_and_realign();
         for (const char* id : {"me", "bob", "cat", "spy"})
-            match._add_player(id);
-        match._host_apply_team_assign("me", HOME_TEAM_ID);
-        match._host_apply_team_assign("bob", AWAY_TEAM_ID);
-        match._host_apply_team_assign("cat", HOME_TEAM_ID);
+            match.add_player(id);
+        match.host_apply_team_assign("me", HOME_TEAM_ID);
+        match.host_apply_team_assign("bob", AWAY_TEAM_ID);
+        match.host_apply_team_assign("cat", HOME_TEAM_ID);
         match.players.find("me")->name = "Me";
         match.players.find("bob")->name = "Bob";
         match.players.find("cat")->name = "Cat";
@@ -41,7 +41,7 @@ class ArenaDrawerTest : public ::testing::Test {
         match.players.find("spy")->name = "Spy";
         match.players.find("spy")->label = "SP";
         match.players.find("spy")->pos = {700, 300};
-        match.ball_pos = {600, 420};
+        match.ball.pos = {600, 420};
 
         assets.nick_font = Font::load(source_path(NICK_FONT_PATH));
         assets.label_font = Font::load(source_path(LABEL_FONT_PATH));
@@ -52,11 +52,11 @@ class ArenaDrawerTest : public ::testing::Test {
         return {
             .field = match.field,
             .players = match.players,
-            .teams = match.teams_db,
+            .teams = match.teams,
             .my_id = "me",
-            .match_stopped = match.match_stopped,
-            .countdown_active = match._countdown_active,
-            .countdown_number = match._countdown_number(),
+            .match_stopped = match.flow.stopped,
+            .countdown_active = match.flow.countdown_active,
+            .countdown_number = match.countdown_number(),
             .local_input = local_input,
             .enable_3d_ball = enable_3d_ball,
             .antialiasing = antialiasing,
@@ -65,13 +65,13 @@ class ArenaDrawerTest : public ::testing::Test {
 
     void draw() {
         const ArenaDrawer drawer(assets);
-        const RecordRenderPositions positions(match.players, match.ball_pos);
+        const RecordRenderPositions positions(match.players, match.ball.pos);
         drawer.draw(canvas, state(), positions);
     }
 
     void start_playing() {
-        match.match_stopped = false;
-        match._countdown_active = false;
+        match.flow.stopped = false;
+        match.flow.countdown_active = false;
     }
 
     Vec2 pos_of(const char* id) const { return match.players.find(id)->pos; }
@@ -119,7 +119,7 @@ TEST_F(ArenaDrawerTest, StoppedDrawsFieldGoalsAndTheBallButNoPlayer) {
     ASSERT_GE(circles.size(), 2u);
     EXPECT_EQ(circles[circles.size() - 2].radius, 8.0);
     EXPECT_EQ(circles.back().radius, 6.0);
-    EXPECT_EQ(circles.back().center, match.ball_pos);
+    EXPECT_EQ(circles.back().center, match.ball.pos);
     EXPECT_EQ(circles.back().color, BALL_FILL);
     EXPECT_EQ(discs_at(match.field.center(), 6.0).size(), 1u); // centre spot
 
@@ -127,15 +127,15 @@ TEST_F(ArenaDrawerTest, StoppedDrawsFieldGoalsAndTheBallButNoPlayer) {
     canvas.clear();
     enable_3d_ball = true;
     draw();
-    EXPECT_TRUE(discs_at(match.ball_pos, BALL_RADIUS).empty());
+    EXPECT_TRUE(discs_at(match.ball.pos, BALL_RADIUS).empty());
 }
 
 TEST_F(ArenaDrawerTest, CountdownShowsTheNumberInsteadOfBallAndCentreSpot) {
-    match._start_match();
-    ASSERT_TRUE(match._countdown_active);
-    match.ball_pos = {640, 430};
+    match.start_match();
+    ASSERT_TRUE(match.flow.countdown_active);
+    match.ball.pos = {640, 430};
     draw();
-    EXPECT_TRUE(discs_at(match.ball_pos, BALL_RADIUS).empty());
+    EXPECT_TRUE(discs_at(match.ball.pos, BALL_RADIUS).empty());
     EXPECT_TRUE(discs_at(match.field.center(), 6.0).empty());
     EXPECT_FALSE(discs_at(pos_of("bob"), PLAYER_RADIUS).empty());
 
@@ -151,7 +151,7 @@ TEST_F(ArenaDrawerTest, CountdownShowsTheNumberInsteadOfBallAndCentreSpot) {
 
     // The last moment of a countdown shows "0": not drawn.
     canvas.clear();
-    match._countdown_time = 0.0;
+    match.flow.countdown_time = 0.0;
     draw();
     EXPECT_TRUE(texts_equal("0").empty());
 }
@@ -185,7 +185,7 @@ TEST_F(ArenaDrawerTest, NamesThenOwnBodyThenOthersThenTheBall) {
     EXPECT_LT(own_border[0], bob_border[0]);
     EXPECT_LT(bob_border[0], cat_border[0]); // table order: bob was added before cat
 
-    const auto ball = discs_at(match.ball_pos, BALL_RADIUS);
+    const auto ball = discs_at(match.ball.pos, BALL_RADIUS);
     ASSERT_EQ(ball.size(), 1u);
     EXPECT_EQ(ball[0], cmds.size() - 2);
 }
@@ -199,7 +199,7 @@ TEST_F(ArenaDrawerTest, SpectatorsAreNotDrawn) {
 
     // A local spectator: no body, no reach ring.
     canvas.clear();
-    match._host_apply_team_assign("me", "");
+    match.host_apply_team_assign("me", "");
     draw();
     EXPECT_TRUE(discs_at(pos_of("me"), PLAYER_RADIUS).empty());
     for (const auto& arc : canvas.of<DrawArc>())
@@ -345,7 +345,7 @@ TEST_F(ArenaDrawerTest, BodiesSkinsColoursLabelsRingAndFacing) {
     const auto bob = pos_of("bob");
     EXPECT_EQ(std::get<FillCircle>(cmds[discs_at(bob, 16)[0]]).color, Color::white());
     EXPECT_EQ(std::get<FillCircle>(cmds[discs_at(bob, 14)[0]]).color,
-              match.teams_db.get_team_primary_color(AWAY_TEAM_ID));
+              match.teams.get_team_primary_color(AWAY_TEAM_ID));
     // Cat's team is not in the catalogue: white, and its label in white centred on the body.
     EXPECT_EQ(std::get<FillCircle>(cmds[discs_at(pos_of("cat"), 14)[0]]).color, Color::white());
     const auto& label = std::get<DrawText>(cmds[texts_equal("7").at(0)]);
@@ -356,7 +356,7 @@ TEST_F(ArenaDrawerTest, BodiesSkinsColoursLabelsRingAndFacing) {
                                                         (font.ascent(16) - font.descent(16)) / 2));
     // The own label in the side's colour 2.
     const auto& own_label = std::get<DrawText>(cmds[texts_equal("10").at(0)]);
-    EXPECT_EQ(own_label.color, match.teams_db.get_team_color(HOME_TEAM_ID, 2));
+    EXPECT_EQ(own_label.color, match.teams.get_team_color(HOME_TEAM_ID, 2));
 
     // Steering: the facing arc, 36 degrees about the facing, 16 points, white.
     canvas.clear();

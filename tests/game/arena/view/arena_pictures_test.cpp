@@ -43,14 +43,14 @@ class PictureScene : public Node {
         if (_script)
             _script(_match, _input, _frame++);
         _match.update(dt, _input);
-        const RecordRenderPositions positions(_match.players, _match.ball_pos, _match.ball_vel);
+        const RecordRenderPositions positions(_match.players, _match.ball.pos, _match.ball.vel);
         _view.update(dt, _match, positions, viewport);
     }
 
     void update(double dt) override { step(dt, tree()->platform().window_size()); }
 
     void draw(Canvas& canvas) override {
-        const RecordRenderPositions positions(_match.players, _match.ball_pos, _match.ball_vel);
+        const RecordRenderPositions positions(_match.players, _match.ball.pos, _match.ball.vel);
         _view.draw(canvas, _match, positions, _input.direction, &tree()->platform().textures());
     }
 
@@ -81,18 +81,18 @@ class ArenaPicturesTest : public ::testing::Test {
     // half of them at home.
     void set_up_match(const char* field_mode, int others) {
         match.identity = {"me", true, "Mika", "10"};
-        match._load_teams_data(source_path("data/teams.json"));
-        match._field_mode = field_mode;
-        match._setup_field();
-        match._reset_ball_and_realign();
+        match.load_teams_data(source_path("data/teams.json"));
+        match.settings.field_mode = field_mode;
+        match.setup_field();
+        match.reset_ball_and_realign();
         static const char* const names[] = {"Ayla", "Bruno", "Chen", "Dara", "Emre", "Fenna"};
         static const char* const labels[] = {"7", "9", "4", "", "11", "3"};
-        match._add_player("me");
-        match._host_apply_team_assign("me", HOME_TEAM_ID);
+        match.add_player("me");
+        match.host_apply_team_assign("me", HOME_TEAM_ID);
         for (int i = 0; i < others; ++i) {
             const std::string id = "p" + std::to_string(i);
-            match._add_player(id);
-            match._host_apply_team_assign(id, i % 2 ? HOME_TEAM_ID : AWAY_TEAM_ID);
+            match.add_player(id);
+            match.host_apply_team_assign(id, i % 2 ? HOME_TEAM_ID : AWAY_TEAM_ID);
             match.players.find(id)->name = names[i];
             match.players.find(id)->label = labels[i];
         }
@@ -175,12 +175,12 @@ TEST_F(ArenaPicturesTest, StoppedLargeFieldAtTheWidestZoom) {
 // team-mates run into space on the wings, the away side falls back between ball and goal.
 void lively_play(Match& m, LocalInput& input, int frame) {
     const Vec2 goal{m.field.right, m.field.centerY};
-    const Vec2 ball = m.ball_pos;
+    const Vec2 ball = m.ball.pos;
     const Vec2 wing_offsets[] = {{110, -120}, {70, 125}};
     const double back_offsets[] = {-70, 0, 70};
     int home = 0, away = 0;
     for (auto& [id, record] : m.players) {
-        if (_is_spectator(record))
+        if (is_spectator(record))
             continue;
         Vec2 target;
         if (id == "me") {
@@ -198,19 +198,19 @@ void lively_play(Match& m, LocalInput& input, int frame) {
             if (frame % 70 == 59)
                 input.kick_seq = (input.kick_seq + 1) % 256;
         } else {
-            m._apply_player_input(id, dir);
+            m.apply_player_input(id, dir);
         }
     }
 }
 
 TEST_F(ArenaPicturesTest, RunningMatchWithNamesAndLabels) {
     set_up_match("small", 5);
-    match._start_match();
+    match.start_match();
     ArenaView view = make_view();
     // Past the kickoff countdown and some play.
     SDL_Surface* shot = shoot("arena-match.png", view, lively_play, 60 * 5 + 200);
     ASSERT_NE(shot, nullptr);
-    ASSERT_FALSE(match._countdown_active);
+    ASSERT_FALSE(match.flow.countdown_active);
     const Transform2D& t = view.camera().world_transform();
     for (const auto& [id, record] : match.players) {
         const Vec2 at = t.apply(record.pos);
@@ -222,11 +222,11 @@ TEST_F(ArenaPicturesTest, RunningMatchWithNamesAndLabels) {
 
 TEST_F(ArenaPicturesTest, KickoffCountdownShowsTheNumber) {
     set_up_match("mini", 3);
-    match._start_match();
+    match.start_match();
     ArenaView view = make_view();
     SDL_Surface* shot = shoot("arena-countdown.png", view, {}, 60 * 2 + 10);
     ASSERT_NE(shot, nullptr);
-    EXPECT_EQ(match._countdown_number(), 3);
+    EXPECT_EQ(match.countdown_number(), 3);
     // No ball at the centre spot; the digit's light strokes stand there instead.
     const Vec2 centre = view.camera().world_transform().apply(match.field.center());
     int light = 0;
@@ -240,7 +240,7 @@ TEST_F(ArenaPicturesTest, KickoffCountdownShowsTheNumber) {
 
 TEST_F(ArenaPicturesTest, ThreeDimensionalBallRollsOnThePitch) {
     set_up_match("mini", 3);
-    match._start_match();
+    match.start_match();
     ArenaPreferences prefs;
     prefs.enable_3d_ball = true;
     prefs.camera_base_zoom = 2.0;

@@ -36,16 +36,16 @@ class ArenaViewTest : public ::testing::Test {
   protected:
     ArenaViewTest() {
         match.identity = {"me", true, "Me", ""};
-        match._setup_field();
-        match._reset_ball_and_realign();
-        match._add_player("me");
-        match._host_apply_team_assign("me", HOME_TEAM_ID);
+        match.setup_field();
+        match.reset_ball_and_realign();
+        match.add_player("me");
+        match.host_apply_team_assign("me", HOME_TEAM_ID);
     }
 
     // One frame as the arena runs it: match step, view update, redraw.
     void frame() {
         match.update(1.0 / 60.0, {});
-        const RecordRenderPositions positions(match.players, match.ball_pos, match.ball_vel);
+        const RecordRenderPositions positions(match.players, match.ball.pos, match.ball.vel);
         view.update(1.0 / 60.0, match, positions, {1280, 720});
         canvas.clear();
         view.draw(canvas, match, positions, {}, &textures);
@@ -98,22 +98,22 @@ TEST_F(ArenaViewTest, ThreeDimensionalBallTakesTheFlatBallsPlaceDuringPlay) {
     EXPECT_EQ(two_d_balls(), 0u) << "stopped: no ball at all";
     EXPECT_EQ(canvas.count<DrawTexture>(), 0u);
 
-    match._start_match();
+    match.start_match();
     view.refresh_ball_viewport_visibility(match);
     frame();
     EXPECT_EQ(two_d_balls(), 0u) << "countdown: no ball at all";
     EXPECT_EQ(canvas.count<DrawTexture>(), 0u);
 
-    match._countdown_active = false;
-    match.ball_pos = {700, 470};
-    match.ball_vel = {120, 0};
+    match.flow.countdown_active = false;
+    match.ball.pos = {700, 470};
+    match.ball.vel = {120, 0};
     view.refresh_ball_viewport_visibility(match);
     frame();
     EXPECT_EQ(two_d_balls(), 0u);
     const auto drawn = canvas.of<DrawTexture>();
     ASSERT_EQ(drawn.size(), 1u);
-    EXPECT_NEAR(drawn[0].dst.center().x, match.ball_pos.x, 1e-9);
-    EXPECT_NEAR(drawn[0].dst.center().y, match.ball_pos.y, 1e-9);
+    EXPECT_NEAR(drawn[0].dst.center().x, match.ball.pos.x, 1e-9);
+    EXPECT_NEAR(drawn[0].dst.center().y, match.ball.pos.y, 1e-9);
     EXPECT_EQ(textures.created, 1);
     EXPECT_EQ(textures.uploads, 1);
     const std::vector<uint32_t> first = textures.last;

@@ -1,0 +1,79 @@
+#include "engine/net/web_socket_url.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace kw {
+
+namespace {
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return out;
+}
+
+std::optional<WebSocketUrl> refuse(std::string* problem, std::string why) {
+    if (problem)
+        *problem = std::move(why);
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<WebSocketUrl> parse_web_socket_url(std::string_view url, std::string* problem) {
+    WebSocketUrl out;
+    const auto scheme_end = url.find("://");
+    if (scheme_end == std::string_view::npos)
+        return refuse(problem, "not a URL (expected ws://HOST[:PORT] or wss://HOST[:PORT])");
+    const std::string scheme = lower(url.substr(0, scheme_end));
+    if (scheme == "wss")
+        out.tls = true;
+    else if (scheme != "ws")
+        return refuse(problem, "unsupported scheme \"" + scheme + "\" (use ws:// or wss://)");
+    std::string_view rest = url.substr(scheme_end + 3);
+    const auto path_start = rest.find_first_of("/?#");
+    std::string_view authority = rest.substr(0, path_start);
+    out.target = path_start == std::string_view::npos ? "/" : std::string(rest.substr(path_start));
+    if (out.target.front() != '/')
+        out.target.insert(out.target.begin(), '/');
+    if (const auto hash = out.target.find('#'); hash != std::string::npos)
+        out.target.resize(hash);
+    if (authority.find('@') != std::string_view::npos)
+        return refuse(problem, "a user name in the URL is not supported");
+
+    std::string_view port;
+    if (!authority.empty() && authority.front() == '[') {
+        const auto close = authority.find(']');
+        if (close == std::string_view::npos)
+            return refuse(problem, "unclosed \"[\" around the IPv6 address");
+        out.host = std::string(authority.substr(1, close - 1));
+        std::string_view after = authority.substr(close + 1);
+        if (!after.empty()) {
+            if (after.front() != ':')
+                return refuse(problem, "unexpected text after the IPv6 address");
+            port = after.substr(1);
+        }
+    } else {
+        const auto colon = authority.rfind(':');
+        out.host = std::string(authority.substr(0, colon));
+        if (colon != std::string_view::npos)
+            port = authority.substr(colon + 1);
+    }
+    if (out.host.empty())
+        return refuse(problem, "no host name");
+    if (port.empty()) {
+        out.port = out.tls ? "443" : "80";
+        return out;
+    }
+    if (!std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return refuse(problem, "port \"" + std::string(port) + "\" is not a number");
+    const bool too_long = port.size() > 5;
+    if (too_long || std::stoi(std::string(port)) > 65535 || std::stoi(std::string(port)) == 0)
+        return refuse(problem, "port " + std::string(port) + " is out of range (1-65535)");
+    out.port = std::string(port);
+    return out;
+}
+
+} // namespace kw

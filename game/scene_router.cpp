@@ -1,0 +1,47 @@
+#include "game/scene_router.h"
+
+#include "engine/core/platform.h"
+#include "engine/core/scene_tree.h"
+#include "game/lobby/lobby_placeholder.h"
+
+#include <ostream>
+
+namespace kw {
+
+SceneRouter::SceneRouter(SceneTree& tree, AppState& app, AfterArena after_arena, std::ostream& err,
+                         FailureDisplay display)
+    : _tree(tree), _app(app), _after_arena(after_arena), _err(err), _display(display) {}
+
+SceneRouter::~SceneRouter() = default;
+
+std::unique_ptr<Node> SceneRouter::direct_start(DirectStartRequest request,
+                                                ArenaOptions arena_options, std::ostream& out) {
+    _arena_options = std::move(arena_options);
+    auto scene = std::make_unique<DirectStartScene>(_app, std::move(request), _display, out, _err);
+    _scene_notification = scene->room_entered.connect([this] { _on_room_entered(); });
+    return scene;
+}
+
+void SceneRouter::open_arena(ArenaOptions options) {
+    auto arena = std::make_unique<Arena>(_app, std::move(options));
+    _scene_notification =
+        arena->left.connect([this](const std::string& reason) { _on_arena_left(reason); });
+    _tree.change_scene(std::move(arena));
+}
+
+void SceneRouter::_on_room_entered() {
+    open_arena(std::move(_arena_options));
+}
+
+void SceneRouter::_on_arena_left(const std::string& reason) {
+    if (_after_arena == AfterArena::Lobby) {
+        _tree.change_scene(std::make_unique<LobbyPlaceholder>(reason));
+        return;
+    }
+    if (reason.empty())
+        _tree.platform().request_quit(0);
+    else
+        end_run_with_failure(_tree, reason, _display, _err);
+}
+
+} // namespace kw

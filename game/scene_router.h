@@ -1,0 +1,62 @@
+#pragma once
+
+// SceneRouter: the scene flow of a run. A screen never names the screen that follows it; it
+// tells what happened (the direct start: the relay confirmed the room; the arena: it was
+// left, with the reason) and the router opens what comes next.
+//
+// After the arena comes either the end of the program, for a run that began with a direct
+// start (exit status 0 after a clean leave, 1 with the reason on the error stream
+// otherwise, and in a window on screen as well), or the lobby, which is given the reason.
+//
+// Lives for the whole run, like AppState; the scenes it opens go into the tree it is given.
+
+#include "engine/core/node.h"
+#include "engine/core/signal.h"
+#include "game/arena/arena.h"
+#include "game/direct_start.h"
+
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+namespace kw {
+
+class AppState;
+class SceneTree;
+
+class SceneRouter {
+  public:
+    enum class AfterArena {
+        Quit, // the program ends: a direct start has no lobby to go back to
+        Lobby // the lobby takes over
+    };
+
+    // `display`: how a direct start that fails, or its arena that is lost, says why.
+    SceneRouter(SceneTree& tree, AppState& app, AfterArena after_arena, std::ostream& err,
+                FailureDisplay display = FailureDisplay::ErrorStream);
+    ~SceneRouter();
+    SceneRouter(const SceneRouter&) = delete;
+    SceneRouter& operator=(const SceneRouter&) = delete;
+
+    // The first scene of a direct start: it asks the relay for the room and writes the
+    // confirmation to `out`; the arena, with `arena_options`, follows the confirmation.
+    std::unique_ptr<Node> direct_start(DirectStartRequest request, ArenaOptions arena_options,
+                                       std::ostream& out);
+
+    // Replaces the current scene with the arena at the end of the frame.
+    void open_arena(ArenaOptions options);
+
+  private:
+    void _on_room_entered();
+    void _on_arena_left(const std::string& reason);
+
+    SceneTree& _tree;
+    AppState& _app;
+    AfterArena _after_arena;
+    std::ostream& _err;
+    FailureDisplay _display;
+    ArenaOptions _arena_options;   // for the arena that follows the direct start
+    Connection _scene_notification; // from the scene the router opened last
+};
+
+} // namespace kw
