@@ -194,37 +194,33 @@ void RedisLink::_cleanup(void* self) {
 }
 
 void RedisLink::_arm_read() {
-    if (_read_armed || !_ac)
-        return;
-    _read_armed = true;
-    _socket.async_wait(net::posix::descriptor_base::wait_read,
-                       [this, generation = _generation](boost::system::error_code ec) {
-                           if (generation != _generation)
-                               return;
-                           _read_armed = false;
-                           if (ec || !_ac || !_want_read)
-                               return;
-                           redisAsyncHandleRead(_ac);
-                           if (generation == _generation && _want_read)
-                               _arm_read();
-                       });
+    _arm(net::posix::descriptor_base::wait_read, _read_armed, _want_read, &redisAsyncHandleRead);
 }
 
 void RedisLink::_arm_write() {
-    if (_write_armed || !_ac)
+    _arm(net::posix::descriptor_base::wait_write, _write_armed, _want_write,
+         &redisAsyncHandleWrite);
+}
+
+// One reactor wait for readiness `what`; when it comes, hiredis handles it, and the wait is
+// armed again while hiredis still wants it. Waits of an earlier context see another
+// generation and do nothing.
+void RedisLink::_arm(net::posix::descriptor_base::wait_type what, bool& armed, const bool& wanted,
+                     void (*handle)(redisAsyncContext*)) {
+    if (armed || !_ac)
         return;
-    _write_armed = true;
-    _socket.async_wait(net::posix::descriptor_base::wait_write,
-                       [this, generation = _generation](boost::system::error_code ec) {
-                           if (generation != _generation)
-                               return;
-                           _write_armed = false;
-                           if (ec || !_ac || !_want_write)
-                               return;
-                           redisAsyncHandleWrite(_ac);
-                           if (generation == _generation && _want_write)
-                               _arm_write();
-                       });
+    armed = true;
+    _socket.async_wait(what, [this, what, &armed, &wanted, handle,
+                              generation = _generation](boost::system::error_code ec) {
+        if (generation != _generation)
+            return;
+        armed = false;
+        if (ec || !_ac || !wanted)
+            return;
+        handle(_ac);
+        if (generation == _generation && wanted)
+            _arm(what, armed, wanted, handle);
+    });
 }
 
 void RedisLink::_drop() {

@@ -76,6 +76,8 @@ class RedisLink {
     void _drop();
     void _arm_read();
     void _arm_write();
+    void _arm(boost::asio::posix::descriptor_base::wait_type what, bool& armed, const bool& wanted,
+              void (*handle)(redisAsyncContext*));
     void _schedule_retry();
     void _watch();
 
