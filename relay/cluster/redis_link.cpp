@@ -138,9 +138,9 @@ void RedisLink::_on_connect(const redisAsyncContext* ac, int status) {
             }
         });
     }
-    if (self->_logged_down)
-        log::info("[Relay] Redis at " + self->_options.host + ":" +
-                  std::to_string(self->_options.port) + " is back");
+    log::info("[Relay] Redis at " + self->_options.host + ":" +
+              std::to_string(self->_options.port) +
+              (self->_logged_down ? " is back" : " connected"));
     self->_logged_down = false;
     if (self->on_up)
         self->on_up();

@@ -5,7 +5,7 @@
 #include "engine/core/clock.h"
 #include "relay/cluster/directory_ledger.h"
 #include "relay/cluster/redis_room_directory.h"
-#include "tests/relay/cluster/redis_server_support.h"
+#include "tests/relay/cluster/cluster_support.h"
 
 #include <gtest/gtest.h>
 

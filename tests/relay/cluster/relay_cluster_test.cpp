@@ -3,7 +3,7 @@
 // leaving the list, and Redis lost and back while both nodes run.
 
 #include "tests/integration/process_support.h"
-#include "tests/relay/cluster/redis_server_support.h"
+#include "tests/relay/cluster/cluster_support.h"
 #include "tests/relay/ws_client_support.h"
 
 #include <gtest/gtest.h>
@@ -14,37 +14,9 @@
 namespace kw::test {
 namespace {
 
-constexpr const char* TTL_MS = "1500";
-constexpr const char* HEARTBEAT_MS = "300";
-
-class RelayNode {
-  public:
-    RelayNode(const TempDir& dir, const std::string& name, const std::string& redis_url) {
-        _process = std::make_unique<ChildProcess>(
-            KW_RELAY_BIN,
-            std::vector<std::string>{"--listen", "127.0.0.1:0", "--threads", "2", "--cluster-redis",
-                                     redis_url, "--cluster-ttl-ms", TTL_MS,
-                                     "--cluster-heartbeat-ms", HEARTBEAT_MS},
-            std::map<std::string, std::string>{}, dir.path() / name, dir.path());
-        wait_until(deadline_in(10), [&] {
-            const std::string err = _process->err();
-            const auto at = err.find("Listening on ws://127.0.0.1:");
-            if (at == std::string::npos)
-                return false;
-            port = static_cast<uint16_t>(std::stoi(err.substr(at + 28)));
-            return true;
-        });
-    }
-    void kill() { _process->kill_now(SIGKILL), _process->wait_exit(deadline_in(5)); }
-    std::string health() const { return http_get(port, "/healthz").body; }
-    std::string url() const { return "ws://127.0.0.1:" + std::to_string(port); }
-    std::string log() const { return _process->err(); }
-
-    uint16_t port = 0;
-
-  private:
-    std::unique_ptr<ChildProcess> _process;
-};
+std::string health(const RelayNode& node) {
+    return http_get(node.port, "/healthz").body;
+}
 
 Json join_message(const std::string& key, const Json& metadata = Json::object()) {
     return Json{
@@ -81,12 +53,11 @@ class RelayCluster : public testing::Test {
         ASSERT_TRUE(redis.start());
         a = std::make_unique<RelayNode>(dir, "node-a", redis.url());
         b = std::make_unique<RelayNode>(dir, "node-b", redis.url());
-        ASSERT_NE(a->port, 0) << a->log();
-        ASSERT_NE(b->port, 0) << b->log();
+        ASSERT_TRUE(a->ready()) << a->log();
+        ASSERT_TRUE(b->ready()) << b->log();
         for (RelayNode* n : {a.get(), b.get()})
-            ASSERT_TRUE(wait_until(deadline_in(5), [&] {
-                return n->health() == "ok\nredis: up\n";
-            })) << n->log();
+            ASSERT_TRUE(wait_until(deadline_in(5), [&] { return health(*n) == "ok\nredis: up\n"; }))
+                << n->log();
     }
 
     // A host on node a with a locked room "cup001".
@@ -187,7 +158,7 @@ TEST_F(RelayCluster, WithoutRedisRoomsPlayOnCreatesAreRefusedAndAllComesBack) {
     ASSERT_TRUE(host->read_type("peer-joined"));
 
     redis.stop();
-    ASSERT_TRUE(wait_until(deadline_in(5), [&] { return a->health() == "ok\nredis: down\n"; }));
+    ASSERT_TRUE(wait_until(deadline_in(5), [&] { return health(*a) == "ok\nredis: down\n"; }));
     EXPECT_NE(http_get(a->port, "/metrics").body.find("kickwire_relay_cluster_redis_up 0\n"),
               std::string::npos);
     // Forwarding is local: the room carries on.
@@ -210,7 +181,7 @@ TEST_F(RelayCluster, WithoutRedisRoomsPlayOnCreatesAreRefusedAndAllComesBack) {
 
     // Redis comes back empty: node a registers its room again, and creates work.
     ASSERT_TRUE(redis.start());
-    EXPECT_TRUE(wait_until(deadline_in(5), [&] { return b->health() == "ok\nredis: up\n"; }));
+    EXPECT_TRUE(wait_until(deadline_in(5), [&] { return health(*b) == "ok\nredis: up\n"; }));
     EXPECT_TRUE(wait_until(deadline_in(5), [&] {
         return listed(*creator) == std::map<std::string, int64_t>{{"cup001", 2}};
     }));

@@ -1,4 +1,4 @@
-#include "tests/relay/cluster/redis_server_support.h"
+#include "tests/relay/cluster/cluster_support.h"
 
 #include <hiredis/hiredis.h>
 
@@ -76,6 +76,29 @@ void RedisServer::stop() {
     _process->kill_now(SIGKILL);
     _process->wait_exit(deadline_in(5));
     _process.reset();
+}
+
+RelayNode::RelayNode(const TempDir& dir, const std::string& name, const std::string& redis_url) {
+    _process = std::make_unique<ChildProcess>(
+        KW_RELAY_BIN,
+        std::vector<std::string>{"--listen", "127.0.0.1:0", "--threads", "2", "--cluster-redis",
+                                 redis_url, "--cluster-ttl-ms", TTL_MS, "--cluster-heartbeat-ms",
+                                 HEARTBEAT_MS},
+        std::map<std::string, std::string>{}, dir.path() / name, dir.path());
+    const std::string listening = "Listening on ws://127.0.0.1:";
+    wait_until(deadline_in(10), [&] {
+        const std::string err = _process->err();
+        const auto at = err.find(listening);
+        if (at == std::string::npos || err.find(" connected", at) == std::string::npos)
+            return false;
+        port = static_cast<uint16_t>(std::stoi(err.substr(at + listening.size())));
+        return true;
+    });
+}
+
+void RelayNode::kill() {
+    _process->kill_now(SIGKILL);
+    _process->wait_exit(deadline_in(5));
 }
 
 } // namespace kw::test
