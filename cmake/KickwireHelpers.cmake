@@ -1,12 +1,17 @@
 # Every folder library picks up its .cpp files by glob, so adding a file needs no CMake edit.
 # A folder that has no .cpp yet becomes an INTERFACE library, so its dependents still link.
+# ALSO names further folders whose .cpp files belong to the same library.
 function(kw_folder_library name dir)
-    cmake_parse_arguments(ARG "RECURSE" "" "DEPS;EXCLUDE" ${ARGN})
+    cmake_parse_arguments(ARG "RECURSE" "" "DEPS;EXCLUDE;ALSO" ${ARGN})
     if(ARG_RECURSE)
         file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${dir}/*.cpp")
     else()
         file(GLOB sources CONFIGURE_DEPENDS "${dir}/*.cpp")
     endif()
+    foreach(extra IN LISTS ARG_ALSO)
+        file(GLOB extra_sources CONFIGURE_DEPENDS "${extra}/*.cpp")
+        list(APPEND sources ${extra_sources})
+    endforeach()
     foreach(ex IN LISTS ARG_EXCLUDE)
         list(FILTER sources EXCLUDE REGEX "${ex}")
     endforeach()

@@ -59,16 +59,13 @@ CLI::Validator whole_number_at_least(long min) {
 CLI::Validator more_than_zero() {
     return CLI::Validator(
         [](std::string& text) -> std::string {
-            try {
-                size_t used = 0;
-                const double value = std::stod(text, &used);
-                if (used != text.size())
-                    return "must be a number of seconds, not \"" + text + "\"";
-                if (!(value > 0.0))
-                    return "must be more than 0";
-            } catch (const std::exception&) {
+            double value = 0.0;
+            const char* end = text.data() + text.size();
+            const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+            if (ec != std::errc() || ptr != end)
                 return "must be a number of seconds, not \"" + text + "\"";
-            }
+            if (!(value > 0.0))
+                return "must be more than 0";
             return {};
         },
         "");
@@ -114,6 +111,9 @@ ParsedLaunch parse_launch_options(int argc, char** argv) {
     app.add_option("--screenshot", o.screenshot, "Save the last frame as a PNG file")
         ->type_name("FILE");
     app.add_flag("--ui-gallery", o.ui_gallery, "Show every widget in its states");
+    app.add_option("--renderer", o.renderer,
+                   "SDL render driver: software, opengl, opengles2 (default: KICKWIRE_RENDERER, "
+                   "else the cheapest for this machine)");
 
     app.add_option("--relay", o.relay_url,
                    "Relay URL, ws://HOST[:PORT] or wss://HOST[:PORT]; default: "

@@ -77,6 +77,18 @@ kw::RunOptions run_options(const kw::LaunchOptions& o) {
     return run;
 }
 
+// The app state's relay, location service and settings file from the command line and the
+// environment (KICKWIRE_RELAY_URL, KICKWIRE_GEO_URL, XDG_DATA_HOME / HOME).
+kw::AppStateConfig app_state_config(const kw::LaunchOptions& o, const kw::Platform& platform) {
+    kw::AppStateConfig c;
+    c.server_url = kw::configured_relay_url(o.relay_url, std::getenv("KICKWIRE_RELAY_URL"));
+    c.ip_lookup_url = kw::configured_ip_lookup_url(o.geo_url_given, o.geo_url,
+                                                   std::getenv("KICKWIRE_GEO_URL"));
+    c.settings_path = kw::default_settings_path(o.profile);
+    c.os_name = platform.facts().os_name;
+    return c;
+}
+
 // The saved name and label, unless the command line gives this run its own.
 void take_player_identity(kw::AppState& state, const kw::LaunchOptions& o) {
     if (std::string saved = state.load_player_name(); !saved.empty())
@@ -91,7 +103,7 @@ void take_player_identity(kw::AppState& state, const kw::LaunchOptions& o) {
 
 int run_game(kw::App& app, const kw::LaunchOptions& options) {
     // The app state outlives every screen: the tree (and the scene in it) goes first.
-    kw::AppState state(kw::AppStateConfig::from(options));
+    kw::AppState state(app_state_config(options, app));
     take_player_identity(state, options);
     kw::SceneTree tree(app);
     kw::Connection state_first = app.before_frame.connect([&app, &state] {
@@ -139,7 +151,11 @@ int main(int argc, char** argv) {
         kw::HeadlessApp app;
         return run_game(app, options);
     }
-    auto app = kw::SdlApp::create();
+    const char* renderer_env = std::getenv("KICKWIRE_RENDERER");
+    const std::string renderer = !options.renderer.empty() ? options.renderer
+                                 : renderer_env            ? renderer_env
+                                                           : "";
+    auto app = kw::SdlApp::create("Kickwire", kw::SystemClock::instance(), renderer);
     if (!app) {
         kw::log::error("no window could be opened; --headless runs without one");
         return kw::EXIT_FAILED;

@@ -55,7 +55,7 @@ class SceneRouter {
     AfterArena _after_arena;
     std::ostream& _err;
     FailureDisplay _display;
-    ArenaOptions _arena_options;   // for the arena that follows the direct start
+    ArenaOptions _arena_options;    // for the arena that follows the direct start
     Connection _scene_notification; // from the scene the router opened last
 };
 

@@ -37,15 +37,20 @@ struct Cursor {
     // At a '"': returns the contents and steps past the closing quote.
     std::string_view string(bool& escaped) {
         const size_t start = ++at;
-        escaped = false;
-        while (text[at] != '"') {
-            if (text[at] == '\\') {
-                escaped = true;
-                ++at;
-            }
-            ++at;
+        for (;;) {
+            const auto* quote =
+                static_cast<const char*>(std::memchr(text.data() + at, '"', text.size() - at));
+            at = static_cast<size_t>(quote - text.data());
+            size_t backslashes = 0;
+            while (at - backslashes > start && text[at - backslashes - 1] == '\\')
+                ++backslashes;
+            if (backslashes % 2 == 0)
+                break;
+            ++at; // an escaped quote
         }
-        return text.substr(start, at++ - start);
+        const std::string_view contents = text.substr(start, at++ - start);
+        escaped = contents.find('\\') != std::string_view::npos;
+        return contents;
     }
     void skip_value() {
         bool escaped = false;

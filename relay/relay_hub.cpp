@@ -21,9 +21,6 @@ struct Member {
     std::string id;
     std::weak_ptr<PeerSink> sink;
 };
-// The host is always first. Replaced as a whole on every change, never edited in place, so
-// a forwarder holding an old table reads it safely.
-using MemberTable = std::vector<Member>;
 
 struct Room {
     std::string project, instance, key;
@@ -31,6 +28,9 @@ struct Room {
     std::string metadata_text; // as sent back: no "password", "locked" set by us
     std::optional<PasswordHash> password;
     std::atomic<std::shared_ptr<const MemberTable>> members;
+    // Counts changes of `members`, so forwarders reload their copy only after a change
+    // instead of contending for the shared pointer on every message.
+    std::atomic<uint64_t> version{0};
     std::atomic<bool> ended{false};
     // On a cluster node, under the registry lock: a room is pending until the directory has
     // confirmed its claim, and nobody hears of it (or of its members, listed in `awaiting`)
@@ -39,6 +39,10 @@ struct Room {
     bool listed = false;
     std::vector<std::string> awaiting;
 
+    void set_members(std::shared_ptr<const MemberTable> table) {
+        members.store(std::move(table), std::memory_order_release);
+        version.fetch_add(1, std::memory_order_release);
+    }
     RoomAddress address() const { return RoomAddress{project, instance, key}; }
 };
 
@@ -340,8 +344,12 @@ void RelayHub::_handle_parsed(Peer& peer, std::string_view text) {
 void RelayHub::_forward(Peer& peer, std::string_view target, std::string_view payload) {
     const auto& room = peer.room;
     if (room && !room->ended.load(std::memory_order_acquire)) {
-        const auto members = room->members.load(std::memory_order_acquire);
-        for (const Member& member : *members) {
+        const uint64_t version = room->version.load(std::memory_order_acquire);
+        if (!peer.members || version != peer.members_version) {
+            peer.members = room->members.load(std::memory_order_acquire);
+            peer.members_version = version;
+        }
+        for (const Member& member : *peer.members) {
             if (member.id != target)
                 continue;
             auto sink = member.sink.lock();
@@ -388,7 +396,7 @@ void RelayHub::_join(Peer& peer, const Json& message) {
                 }
                 room->metadata_text = dump_json(req->metadata);
                 room->pending = _directory != nullptr;
-                room->members.store(
+                room->set_members(
                     std::make_shared<const MemberTable>(MemberTable{Member{peer.id, peer.sink}}));
                 _registry->rooms[scope][req->key] = room;
                 ++_registry->room_count;
@@ -401,7 +409,7 @@ void RelayHub::_join(Peer& peer, const Json& message) {
                 auto grown = std::make_shared<MemberTable>(*members);
                 grown->push_back(Member{peer.id, peer.sink});
                 const auto count = static_cast<int64_t>(grown->size());
-                room->members.store(std::move(grown), std::memory_order_release);
+                room->set_members(std::move(grown));
                 peer.room = room;
                 // A room still being claimed answers once the claim is settled.
                 if (room->pending) {
@@ -450,6 +458,7 @@ void RelayHub::_leave_key(Peer& peer, const Json& message) {
 void RelayHub::_leave(Peer& peer) {
     const auto room = std::move(peer.room);
     peer.room.reset();
+    peer.members.reset();
     if (!room)
         return;
     std::shared_ptr<const MemberTable> notify;
@@ -468,7 +477,7 @@ void RelayHub::_leave(Peer& peer) {
         if (host_left || rest->empty()) {
             _end_room(*room);
         } else {
-            room->members.store(rest, std::memory_order_release);
+            room->set_members(rest);
             if (room->listed)
                 _directory->set_peer_count(room->address(), static_cast<int64_t>(rest->size()));
         }
@@ -540,7 +549,7 @@ std::string RelayHub::_local_list(const std::string& project, const std::string&
 // Under the registry lock.
 void RelayHub::_end_room(Room& room) {
     room.ended.store(true, std::memory_order_release);
-    room.members.store(std::make_shared<const MemberTable>());
+    room.set_members(std::make_shared<const MemberTable>());
     _registry->erase(room);
     _counters.rooms.store(_registry->room_count);
     // A claim still on its way is undone too: the directory handles both in order.

@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kw::relay {
 
@@ -42,6 +43,10 @@ class PeerSink {
 };
 
 struct Room;
+struct Member;
+// A room's members, the host first. Replaced as a whole on every change, never edited in
+// place, so a forwarder holding an old table reads it safely.
+using MemberTable = std::vector<Member>;
 
 // One connection's state in the hub. Owned by the transport's connection.
 struct Peer {
@@ -49,6 +54,8 @@ struct Peer {
     PeerSink* self = nullptr;     // the connection itself, alive while it calls in
     std::weak_ptr<PeerSink> sink; // what room members send through
     std::shared_ptr<Room> room;   // the room joined, if any (may have ended meanwhile)
+    std::shared_ptr<const MemberTable> members; // the room's table as last seen by forwarding
+    uint64_t members_version = 0;
     RateLimiter limiter;
     int64_t last_malformed_answer_ms = INT64_MIN;
     int wrong_passwords = 0;

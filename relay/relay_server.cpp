@@ -379,14 +379,14 @@ class Connection final : public PeerSink,
         _transport().async_read_some(
             net::buffer(room.data(), room.size()),
             [self = this->shared_from_this()](beast::error_code ec, size_t n) {
-                self->_on_read(ec, n);
+                if (ec)
+                    return self->_close_socket();
+                self->_reader.commit(n);
+                self->_on_read();
             });
     }
 
-    void _on_read(beast::error_code ec, size_t n) {
-        if (ec)
-            return _close_socket();
-        _reader.commit(n);
+    void _on_read() {
         _last_heard_ms = now_ms();
         _process();
     }

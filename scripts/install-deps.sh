@@ -10,7 +10,7 @@ PACKAGES=(
     nlohmann-json3-dev libtomlplusplus-dev libcli11-dev libsimdjson-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libhiredis-dev redis-server
-    clang xvfb xauth sox
+    clang clang-format xvfb xauth sox
     dpkg-dev file help2man
 )
 

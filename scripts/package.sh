@@ -40,8 +40,10 @@ home=$(mktemp -d)
 rm -rf "$home"
 "$unpacked/usr/bin/kickwire-relay" --version
 if command -v systemd-analyze > /dev/null; then
+    unit="$unpacked/usr/lib/systemd/system/kickwire-relay.service"
     # The unit's ExecStart points at /usr/bin, which need not exist here: only its syntax counts.
-    systemd-analyze verify "$unpacked/usr/lib/systemd/system/kickwire-relay.service" 2>&1 \
-        | grep -v "is not executable\|man kickwire-relay" || true
+    systemd-analyze verify "$unit" 2>&1 | grep -v "is not executable\|man kickwire-relay" || true
+    # The hardening, as systemd rates it (0 best, 10 worst): above 3.0 fails.
+    systemd-analyze security --offline=yes --threshold=30 "$unit" | tail -n 1
 fi
 echo "Packages: $(ls build/pkg/*.deb | tr '\n' ' ')"

@@ -1,7 +1,8 @@
 #pragma once
 
-// What the running app provides to the game: facts about the build and device, the window,
-// text input and clipboard, time, textures and audio. SdlApp and HeadlessApp implement it.
+// What the running app provides to the game: facts about the build and device, the window
+// and its multisampling, text input and clipboard, time, textures and audio. SdlApp and
+// HeadlessApp implement it.
 
 #include "engine/core/clock.h"
 #include "engine/core/vec2.h"
@@ -54,6 +55,9 @@ class Platform {
     virtual AudioDevice& audio() = 0;
     // The loop ends after the current frame and run() returns exit_code.
     virtual void request_quit(int exit_code) = 0;
+    // Multisample antialiasing (off or 4x) of the main view, from the next frame on. A
+    // platform with nothing to smooth (headless) ignores it.
+    virtual void set_main_view_multisample(bool /*on*/) {}
 };
 
 } // namespace kw

@@ -3,6 +3,7 @@
 #include "engine/core/data_dir.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_tree.h"
+#include "engine/platform/renderer_choice.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -148,32 +149,15 @@ std::optional<MouseButton> to_mouse_button(Uint8 b) {
     }
 }
 
-// With no display (the offscreen and dummy drivers: CI, tests, screenshots) GL through EGL
-// buys nothing, so the software renderer draws straight into the window's memory: the
-// pictures come out the same on every machine.
 bool without_display() {
     const char* driver = SDL_GetCurrentVideoDriver();
     return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
 }
 
-SDL_Renderer* create_renderer(SDL_Window* window) {
-    const Uint32 accelerated =
-        SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE;
-    const Uint32 software = SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE;
-    std::vector<Uint32> wanted{accelerated, software};
-    if (without_display())
-        wanted = {software};
-    for (Uint32 flags : wanted) {
-        if (SDL_Renderer* r = SDL_CreateRenderer(window, -1, flags))
-            return r;
-        log::warning(std::string("renderer: ") + SDL_GetError());
-    }
-    return nullptr;
-}
-
 } // namespace
 
-std::unique_ptr<SdlApp> SdlApp::create(const std::string& title, const Clock& clock) {
+std::unique_ptr<SdlApp> SdlApp::create(const std::string& title, const Clock& clock,
+                                       const std::string& renderer_driver) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
         log::error(std::string("SDL_Init: ") + SDL_GetError());
         return nullptr;
@@ -189,7 +173,8 @@ std::unique_ptr<SdlApp> SdlApp::create(const std::string& title, const Clock& cl
         SDL_Quit();
         return nullptr;
     }
-    SDL_Renderer* renderer = create_renderer(window);
+    const RendererRequest request{renderer_driver, true, !without_display()};
+    SDL_Renderer* renderer = create_window_renderer(window, request);
     if (!renderer) {
         SDL_DestroyWindow(window);
         SDL_Quit();
@@ -216,7 +201,7 @@ SdlApp::SdlApp(const Clock& clock, SDL_Window* window, SDL_Renderer* renderer)
     if (SDL_GetRendererInfo(_renderer, &info) == 0) {
         // The software renderer reports vsync but copies to the window without waiting.
         _vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) && !(info.flags & SDL_RENDERER_SOFTWARE);
-        log::info(std::string("renderer: ") + info.name + (_vsync ? ", vsync" : ", timed frames"));
+        log::debug(std::string("frames: ") + (_vsync ? "vsync" : "timed"));
     }
     _canvas = std::make_unique<SdlCanvas>(_renderer);
     _audio = AudioDevice::open();

@@ -35,8 +35,11 @@ class SdlApp final : public App {
     static constexpr int DEFAULT_HEIGHT = 720;
 
     // Nothing when SDL, the window or the renderer cannot start (the reason is logged).
+    // `renderer_driver` names an SDL render driver ("software", "opengl", ...); empty: the
+    // choice of renderer_choice.h.
     static std::unique_ptr<SdlApp> create(const std::string& title = "Kickwire",
-                                          const Clock& clock = SystemClock::instance());
+                                          const Clock& clock = SystemClock::instance(),
+                                          const std::string& renderer_driver = "");
     ~SdlApp() override;
     SdlApp(const SdlApp&) = delete;
     SdlApp& operator=(const SdlApp&) = delete;
@@ -60,6 +63,7 @@ class SdlApp final : public App {
     const Clock& clock() const override { return _clock; }
     TextureLoader& textures() override { return *_canvas; }
     AudioDevice& audio() override { return *_audio; }
+    void set_main_view_multisample(bool on) override { _canvas->set_multisample(on); }
 
   private:
     SdlApp(const Clock& clock, SDL_Window* window, SDL_Renderer* renderer);

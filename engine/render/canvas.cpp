@@ -4,6 +4,16 @@
 
 namespace kw {
 
+std::shared_ptr<Texture> Canvas::make_layer(int, int) {
+    return nullptr;
+}
+
+bool Canvas::begin_layer(Texture&, Color) {
+    return false;
+}
+
+void Canvas::draw_layer(const Texture&, Vec2) {}
+
 void Canvas::push_modulate(Color c) {
     _modulates.push_back(modulate() * c);
 }

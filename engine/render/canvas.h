@@ -8,6 +8,7 @@
 #include "engine/core/rect.h"
 #include "engine/core/vec2.h"
 
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -67,6 +68,22 @@ class Canvas {
     virtual void draw_text(const Font& font, int size, Vec2 baseline_left, std::string_view utf8,
                            Color c) = 0;
     virtual Vec2 viewport_size() const = 0; // screen pixels
+
+    // Layers: pictures in screen pixels kept between frames, drawn once and then shown with
+    // one copy. A canvas (or a frame) without them answers nothing and false, and the caller
+    // draws straight onto the screen.
+    //
+    // A layer of `w` x `h` pixels; nothing when this canvas has no layers or none that large.
+    virtual std::shared_ptr<Texture> make_layer(int w, int h);
+    // Whether layers can be drawn into and shown in the frame in progress.
+    virtual bool layers_available() const { return false; }
+    // The drawing that follows goes into `layer`, first filled with `clear`, until end_layer().
+    // Transform, modulate and clip stay the caller's: the layer's pixels are its screen.
+    virtual bool begin_layer(Texture& layer, Color clear);
+    virtual void end_layer() {}
+    // Shows the whole layer 1:1 with its top-left corner on the screen pixel `top_left`. The
+    // layer is opaque: its pixels replace the screen's.
+    virtual void draw_layer(const Texture& layer, Vec2 top_left);
 
   protected:
     // Backends that clip in hardware follow the stack here.

@@ -1,5 +1,7 @@
 #include "engine/render/recording_canvas.h"
 
+#include "engine/render/texture.h"
+
 namespace kw {
 
 using namespace recorded;
@@ -57,6 +59,27 @@ void RecordingCanvas::fill_polygon(const std::vector<Vec2>& points, Color c, boo
 void RecordingCanvas::draw_text(const Font& font, int size, Vec2 baseline_left,
                                 std::string_view utf8, Color c) {
     _commands.push_back(DrawText{_state(), &font, size, baseline_left, std::string(utf8), c});
+}
+
+std::shared_ptr<Texture> RecordingCanvas::make_layer(int w, int h) {
+    if (!_layers || w <= 0 || h <= 0)
+        return nullptr;
+    return std::make_shared<SizeOnlyTexture>(w, h);
+}
+
+bool RecordingCanvas::begin_layer(Texture& layer, Color clear) {
+    if (!_layers)
+        return false;
+    _commands.push_back(BeginLayer{_state(), &layer, clear});
+    return true;
+}
+
+void RecordingCanvas::end_layer() {
+    _commands.push_back(EndLayer{_state()});
+}
+
+void RecordingCanvas::draw_layer(const Texture& layer, Vec2 top_left) {
+    _commands.push_back(DrawLayer{_state(), &layer, top_left});
 }
 
 } // namespace kw

@@ -92,8 +92,19 @@ struct DrawText : State {
     Color color;
 };
 
+struct BeginLayer : State {
+    const Texture* layer;
+    Color clear;
+};
+struct EndLayer : State {};
+struct DrawLayer : State {
+    const Texture* layer;
+    Vec2 top_left;
+};
+
 using Command = std::variant<FillRect, StrokeRect, FillRoundedRect, StrokeRoundedRect, DrawTexture,
-                             DrawLine, DrawPolyline, DrawArc, FillCircle, FillPolygon, DrawText>;
+                             DrawLine, DrawPolyline, DrawArc, FillCircle, FillPolygon, DrawText,
+                             BeginLayer, EndLayer, DrawLayer>;
 
 } // namespace recorded
 
@@ -123,6 +134,9 @@ class RecordingCanvas : public Canvas {
     std::vector<std::string> texts() const;
 
     void set_viewport_size(Vec2 size) { _viewport = size; }
+    // Layers are size-only textures; switched off, the canvas has none (as a frame that
+    // cannot afford them).
+    void set_layers_available(bool on) { _layers = on; }
 
     void fill_rect(Rect r, Color c, bool antialiased = true) override;
     void stroke_rect(Rect r, Color c, double width, bool antialiased = true) override;
@@ -141,11 +155,17 @@ class RecordingCanvas : public Canvas {
     void draw_text(const Font& font, int size, Vec2 baseline_left, std::string_view utf8,
                    Color c) override;
     Vec2 viewport_size() const override { return _viewport; }
+    std::shared_ptr<Texture> make_layer(int w, int h) override;
+    bool layers_available() const override { return _layers; }
+    bool begin_layer(Texture& layer, Color clear) override;
+    void end_layer() override;
+    void draw_layer(const Texture& layer, Vec2 top_left) override;
 
   private:
     recorded::State _state() const { return {transform(), modulate(), clip()}; }
 
     Vec2 _viewport;
+    bool _layers = true;
     std::vector<recorded::Command> _commands;
 };
 

@@ -3,6 +3,7 @@
 #include "engine/core/data_dir.h"
 #include "engine/core/log.h"
 #include "engine/media/font.h"
+#include "engine/render/renderer_info.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -84,6 +85,30 @@ SDL_Texture* linear_texture(SDL_Renderer* r, SDL_Surface* s) {
     return t;
 }
 
+struct TextureKind {
+    Uint32 format;
+    int access;
+    SDL_ScaleMode scale;
+    SDL_BlendMode blend;
+};
+
+// A texture without mip levels; nothing when SDL cannot make it.
+std::shared_ptr<SdlTexture> single_level_texture(SDL_Renderer* r,
+                                                 const std::shared_ptr<int>& renderer_alive,
+                                                 const TextureKind& kind, int w, int h) {
+    SDL_Texture* t = SDL_CreateTexture(r, kind.format, kind.access, w, h);
+    if (!t)
+        return nullptr;
+    SDL_SetTextureScaleMode(t, kind.scale);
+    SDL_SetTextureBlendMode(t, kind.blend);
+    auto tex = std::make_shared<SdlTexture>();
+    tex->w = w;
+    tex->h = h;
+    tex->levels.push_back(t);
+    tex->renderer_alive = renderer_alive;
+    return tex;
+}
+
 Rect target_rect(const Transform2D& t, double pixel_scale, Rect r) {
     const Rect s = t.apply(r);
     return {s.x * pixel_scale, s.y * pixel_scale, s.w * pixel_scale, s.h * pixel_scale};
@@ -108,6 +133,8 @@ size_t SdlCanvas::TextKeyHash::operator()(const TextKey& k) const {
 
 SdlCanvas::SdlCanvas(SDL_Renderer* renderer)
     : _renderer(renderer), _alive(std::make_shared<int>(0)) {
+    // Asked now, while an OpenGL renderer's context is still current from its creation.
+    _supersampling_affordable = !draws_on_cpu(_renderer);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
     if (!(IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG))
@@ -141,11 +168,12 @@ Vec2 SdlCanvas::viewport_size() const {
 
 void SdlCanvas::begin_frame(Color background) {
     _batch.clear();
+    _in_layer = false;
     _frame_multisampled = false;
     SDL_SetRenderTarget(_renderer, nullptr);
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(_renderer, &w, &h);
-    if (_multisample && w > 0 && h > 0) {
+    if (_multisample && _supersampling_affordable && w > 0 && h > 0) {
         if (!_target || _target_w != w * SUPERSAMPLE || _target_h != h * SUPERSAMPLE) {
             if (_target)
                 SDL_DestroyTexture(_target);
@@ -176,6 +204,57 @@ void SdlCanvas::end_frame() {
     SDL_SetTextureBlendMode(_target, SDL_BLENDMODE_NONE);
     SDL_RenderCopy(_renderer, _target, nullptr, nullptr);
     _frame_multisampled = false;
+}
+
+std::shared_ptr<Texture> SdlCanvas::make_layer(int w, int h) {
+    SDL_RendererInfo info{};
+    if (w <= 0 || h <= 0 || SDL_GetRendererInfo(_renderer, &info) != 0)
+        return nullptr;
+    if ((info.max_texture_width > 0 && w > info.max_texture_width) ||
+        (info.max_texture_height > 0 && h > info.max_texture_height))
+        return nullptr;
+    // Shown 1:1 and opaque, so the copy is a plain one.
+    return single_level_texture(_renderer, _alive,
+                                {SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                 SDL_ScaleModeNearest, SDL_BLENDMODE_NONE},
+                                w, h);
+}
+
+bool SdlCanvas::begin_layer(Texture& layer, Color clear) {
+    auto* t = dynamic_cast<SdlTexture*>(&layer);
+    if (!t || t->levels.empty() || !layers_available())
+        return false;
+    _flush();
+    if (SDL_SetRenderTarget(_renderer, t->levels[0]) != 0) {
+        log::warning(std::string("layer: ") + SDL_GetError());
+        SDL_SetRenderTarget(_renderer, nullptr);
+        return false;
+    }
+    _in_layer = true;
+    const SDL_Color c = to_sdl(clear);
+    SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);
+    SDL_RenderSetClipRect(_renderer, nullptr);
+    SDL_RenderClear(_renderer);
+    _apply_clip();
+    return true;
+}
+
+void SdlCanvas::end_layer() {
+    if (!_in_layer)
+        return;
+    _flush();
+    SDL_SetRenderTarget(_renderer, nullptr);
+    _in_layer = false;
+    _apply_clip();
+}
+
+void SdlCanvas::draw_layer(const Texture& layer, Vec2 top_left) {
+    const auto* t = dynamic_cast<const SdlTexture*>(&layer);
+    if (!t || t->levels.empty() || !layers_available())
+        return;
+    _flush();
+    const SDL_Rect dst{int(std::lround(top_left.x)), int(std::lround(top_left.y)), t->w, t->h};
+    SDL_RenderCopy(_renderer, t->levels[0], nullptr, &dst);
 }
 
 double SdlCanvas::_pixel_scale() const {
@@ -401,18 +480,10 @@ std::shared_ptr<Texture> SdlCanvas::load(const std::string& name) {
 std::shared_ptr<Texture> SdlCanvas::create_streaming(int w, int h) {
     if (w <= 0 || h <= 0)
         return nullptr;
-    SDL_Texture* t =
-        SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_STREAMING, w, h);
-    if (!t)
-        return nullptr;
-    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    auto tex = std::make_shared<SdlTexture>();
-    tex->w = w;
-    tex->h = h;
-    tex->levels.push_back(t);
-    tex->renderer_alive = _alive;
-    return tex;
+    return single_level_texture(_renderer, _alive,
+                                {SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_STREAMING,
+                                 SDL_ScaleModeLinear, SDL_BLENDMODE_BLEND},
+                                w, h);
 }
 
 void SdlCanvas::update_pixels(Texture& t, const uint32_t* rgba) {

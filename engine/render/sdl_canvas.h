@@ -10,7 +10,12 @@
 //
 // "Multisample 4x": SDL_Renderer offers no MSAA, so with it on the frame is drawn into a
 // target twice the output size in each direction (4 samples per pixel) and scaled down
-// with linear filtering at the end of the frame.
+// with linear filtering at the end of the frame. Only a GPU affords that: where the CPU
+// rasterises (SDL's software renderer, an OpenGL on llvmpipe) the switch costs nothing and
+// the shapes keep their feathered edges, which already antialias them.
+//
+// Layers are render-target textures in the output's pixels, shown with a plain copy; a
+// supersampled frame has none (its pixels are not the layer's).
 
 #include "engine/render/canvas.h"
 #include "engine/render/tessellation.h"
@@ -37,6 +42,10 @@ class SdlCanvas : public Canvas, public TextureLoader {
 
     void set_multisample(bool on) { _multisample = on; } // takes effect at the next frame
     bool multisample() const { return _multisample; }
+    // False where the CPU rasterises: there the multisample switch changes nothing. Judged
+    // from the renderer at construction; a caller that knows better may say so.
+    bool supersampling_affordable() const { return _supersampling_affordable; }
+    void set_supersampling_affordable(bool on) { _supersampling_affordable = on; }
 
     // A frame: begin clears (to `background`), end flushes and resolves onto the output.
     void begin_frame(Color background);
@@ -64,6 +73,11 @@ class SdlCanvas : public Canvas, public TextureLoader {
     void draw_text(const Font& font, int size, Vec2 baseline_left, std::string_view utf8,
                    Color c) override;
     Vec2 viewport_size() const override;
+    std::shared_ptr<Texture> make_layer(int w, int h) override;
+    bool layers_available() const override { return !_frame_multisampled && !_in_layer; }
+    bool begin_layer(Texture& layer, Color clear) override;
+    void end_layer() override;
+    void draw_layer(const Texture& layer, Vec2 top_left) override;
 
     // TextureLoader
     std::shared_ptr<Texture> load(const std::string& path) override;
@@ -99,7 +113,9 @@ class SdlCanvas : public Canvas, public TextureLoader {
     std::shared_ptr<int> _alive; // textures check it so they never outlive the renderer's reach
     Mesh _batch;
     bool _multisample = false;
+    bool _supersampling_affordable = true;
     bool _frame_multisampled = false;
+    bool _in_layer = false;
     SDL_Texture* _target = nullptr;
     int _target_w = 0, _target_h = 0;
 

@@ -216,7 +216,7 @@ void Arena::_on_disconnected() {
     _return_to_lobby(CONNECTION_LOST_REASON);
 }
 
-void Arena::_on_leave_requested() {
+void Arena::on_leave_requested() {
     _return_to_lobby("");
 }
 

@@ -65,19 +65,10 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost {
     // or CONNECTION_LOST_REASON); the arena does nothing more after it.
     Signal<const std::string&> left;
 
-    // Start-up, in order; ready() runs it once.
-    void _start();
-
     // Relay messages while the arena is shown.
     void _on_message(const Json& data);
-    // Link notifications and the leave request.
-    void _on_connected();
-    void _on_disconnected();
-    void _on_host_disconnected();
-    void _on_leave_requested();
-    // Once: remember the reason, leave the room, tell `left`.
-    void _return_to_lobby(const std::string& reason);
-
+    // The menu window's leave request.
+    void on_leave_requested();
     // Window host requests (host only; the match ignores them on a client).
     void on_start_stop_requested() { _match.on_start_stop_requested(); }
     void on_pause_toggled(bool paused) { _match.on_pause_toggled(paused); }
@@ -121,6 +112,14 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost {
     WallTime local_time() const override;
 
   private:
+    // Start-up, in order; ready() runs it once.
+    void _start();
+    // Link notifications.
+    void _on_connected();
+    void _on_disconnected();
+    void _on_host_disconnected();
+    // Once: remember the reason, leave the room, tell `left`.
+    void _return_to_lobby(const std::string& reason);
     void _sync_identity();
     void _apply_preferences();
     void _show_match_message();

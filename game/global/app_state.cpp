@@ -1,11 +1,7 @@
 #include "game/global/app_state.h"
 
 #include "engine/core/log.h"
-#include "game/launch_options.h"
 
-#include <SDL.h>
-
-#include <cstdlib>
 #include <random>
 
 namespace kw {
@@ -28,8 +24,8 @@ std::string version_string() {
     return std::string("v") + APP_VERSION;
 }
 
-std::string full_version() {
-    return version_string() + "-" + APP_BUILD_TYPE + " [" + SDL_GetPlatform() + "]";
+std::string full_version(const std::string& os_name) {
+    return version_string() + "-" + APP_BUILD_TYPE + " [" + os_name + "]";
 }
 
 HttpGet::Options location_request_options(const AppStateConfig& config) {
@@ -41,18 +37,9 @@ HttpGet::Options location_request_options(const AppStateConfig& config) {
 
 } // namespace
 
-AppStateConfig AppStateConfig::from(const LaunchOptions& options) {
-    AppStateConfig c;
-    c.server_url = configured_relay_url(options.relay_url, std::getenv("KICKWIRE_RELAY_URL"));
-    c.ip_lookup_url = configured_ip_lookup_url(options.geo_url_given, options.geo_url,
-                                               std::getenv("KICKWIRE_GEO_URL"));
-    c.settings_path = default_settings_path(options.profile);
-    return c;
-}
-
 AppState::AppState(AppStateConfig config)
-    : VERSION(version_string()), BUILD_TYPE(APP_BUILD_TYPE), PLATFORM(SDL_GetPlatform()),
-      FULL_VERSION(full_version()),
+    : VERSION(version_string()), BUILD_TYPE(APP_BUILD_TYPE), PLATFORM(config.os_name),
+      FULL_VERSION(full_version(config.os_name)),
       SERVER_URL(relay_url_for(config.server_url, config.embedded_relay_port)),
       IP_LOOKUP_URL(config.ip_lookup_url), SETTINGS_PATH(config.settings_path),
       _config(std::move(config)), _endpoint(_config.server_url, _config.embedded_relay_port),

@@ -37,8 +37,6 @@
 
 namespace kw {
 
-struct LaunchOptions;
-
 struct AppStateConfig {
     std::string server_url; // empty: the embedded default
     uint16_t embedded_relay_port = EMBEDDED_RELAY_PORT;
@@ -46,10 +44,7 @@ struct AppStateConfig {
     std::filesystem::path settings_path;
     std::string extra_ca_file; // trusted besides the system store (tests)
     double ip_lookup_timeout_s = IP_LOOKUP_TIMEOUT_S;
-
-    // From the command line and the environment (KICKWIRE_RELAY_URL, KICKWIRE_GEO_URL,
-    // XDG_DATA_HOME / HOME).
-    static AppStateConfig from(const LaunchOptions& options);
+    std::string os_name = "Unknown"; // the running app's PlatformFacts::os_name
 };
 
 class AppState {

@@ -3,18 +3,18 @@
 // SettingsStore: the player's preferences in one small TOML file, section "player".
 //
 // No cache: every load reads the file and every save reads it, sets its keys (one, or a
-// batch of them at once) and writes it whole. A value keeps its kind across save and load (float, integer, bool, string, or a
-// pair of floats). A file that is missing or does not parse counts as empty. A save writes
-// a temporary file beside the real one and renames it over it, so a crash or a full disk
-// leaves the old file whole rather than torn or empty.
+// batch of them at once) and writes it whole. A value keeps its kind across save and load
+// (float, integer, bool, string, or a pair of floats). A file that is missing or does not
+// parse counts as empty. A save writes a temporary file beside the real one and renames it
+// over it, so a crash or a full disk leaves the old file whole rather than torn or empty.
 
 #include "engine/core/vec2.h"
 
 #include <cstdint>
 #include <filesystem>
-#include <string>
 #include <initializer_list>
 #include <span>
+#include <string>
 #include <string_view>
 #include <variant>
 

@@ -36,6 +36,7 @@ TEST(LaunchOptions, RefusesAWrongLineAtOnceWithTheReason) {
         {{"--frames", "-3"}, "--frames: must be at least 1"},
         {{"--frames", "ten"}, "--frames: must be a whole number, not \"ten\""},
         {{"--seconds", "0"}, "--seconds: must be more than 0"},
+        {{"--seconds", "soon"}, "--seconds: must be a number of seconds, not \"soon\""},
         {{"--auto-start", "-1"}, "--auto-start: must be at least 0"},
         {{"--join", ""}, "--join: must not be empty: it takes the key of the room to join"},
         {{"--relay", "not-a-url"},

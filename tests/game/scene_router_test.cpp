@@ -63,7 +63,7 @@ TEST(SceneRouter, ADirectStartOpensTheArenaAndItsLeaveEndsTheProgram) {
         std::string err;
     };
     const Case cases[] = {
-        {"the player left", [](RouterFixture& f) { f.arena()->_on_leave_requested(); }, 0, ""},
+        {"the player left", [](RouterFixture& f) { f.arena()->on_leave_requested(); }, 0, ""},
         {"the host vanished", [](RouterFixture& f) { f.state.host_disconnected.emit(); }, 1,
          "Host closed the room.\n"},
         {"the link was lost", [](RouterFixture& f) { f.state.disconnected.emit(); }, 1,

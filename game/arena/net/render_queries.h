@@ -5,7 +5,7 @@
 // one by `stepping.tick_alpha`; a client shows what its snapshot buffer interpolated.
 
 #include "engine/core/vec2.h"
-#include "game/arena/view/render_positions.h"
+#include "game/arena/match/render_positions.h"
 
 #include <string_view>
 

@@ -6,8 +6,8 @@
 #include "game/arena/match/field_geometry.h"
 #include "game/arena/match/match_constants.h"
 #include "game/arena/match/players_table.h"
+#include "game/arena/match/render_positions.h"
 #include "game/arena/match/team_catalogue.h"
-#include "game/arena/view/render_positions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -75,6 +75,22 @@ void ArenaDrawer::draw(Canvas& canvas, const ArenaDrawState& state,
                        const RenderPositions& positions) const {
     draw_field(canvas, state);
     draw_goals(canvas, state);
+    _draw_moving_parts(canvas, state, positions);
+}
+
+void ArenaDrawer::draw_pitch(Canvas& canvas, const ArenaDrawState& state) const {
+    draw_field(canvas, state, CentreSpot::Left);
+    draw_goals(canvas, state);
+}
+
+void ArenaDrawer::draw_play(Canvas& canvas, const ArenaDrawState& state,
+                            const RenderPositions& positions) const {
+    draw_centre_spot(canvas, state);
+    _draw_moving_parts(canvas, state, positions);
+}
+
+void ArenaDrawer::_draw_moving_parts(Canvas& canvas, const ArenaDrawState& state,
+                                     const RenderPositions& positions) const {
     if (!state.match_stopped) {
         draw_players(canvas, state, positions);
         draw_countdown(canvas, state);
@@ -84,7 +100,14 @@ void ArenaDrawer::draw(Canvas& canvas, const ArenaDrawState& state,
     }
 }
 
-void ArenaDrawer::draw_field(Canvas& canvas, const ArenaDrawState& state) const {
+void ArenaDrawer::draw_centre_spot(Canvas& canvas, const ArenaDrawState& state) const {
+    // A countdown's number stands there instead.
+    if (!state.countdown_active)
+        canvas.fill_circle(state.field.center(), CENTER_SPOT_RADIUS, COLOR_LINE,
+                           state.antialiasing);
+}
+
+void ArenaDrawer::draw_field(Canvas& canvas, const ArenaDrawState& state, CentreSpot spot) const {
     const FieldGeometry& f = state.field;
     const bool aa = state.antialiasing;
     canvas.fill_rect({0.0, 0.0, f.world_w, f.world_h}, WORLD_BACKGROUND, aa);
@@ -98,8 +121,8 @@ void ArenaDrawer::draw_field(Canvas& canvas, const ArenaDrawState& state) const 
     canvas.stroke_rect(field_rect, COLOR_LINE, LINE_THICKNESS, aa);
 
     const Vec2 center = f.center();
-    if (!state.countdown_active)
-        canvas.fill_circle(center, CENTER_SPOT_RADIUS, COLOR_LINE, aa);
+    if (spot == CentreSpot::Drawn)
+        draw_centre_spot(canvas, state);
 
     const double r = f.centerCircleRadius;
     canvas.draw_line({f.centerX, f.top}, {f.centerX, f.centerY - r}, COLOR_LINE, LINE_THICKNESS,

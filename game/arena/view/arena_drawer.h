@@ -82,6 +82,10 @@ struct ArenaDrawState {
     bool antialiasing = true;    // the switch of every line, arc and disc
 };
 
+// The field's centre spot: drawn with the field, or left for later (the cached pitch leaves it
+// out, as a countdown hides it).
+enum class CentreSpot { Drawn, Left };
+
 class ArenaDrawer {
   public:
     explicit ArenaDrawer(ArenaAssets assets);
@@ -90,7 +94,17 @@ class ArenaDrawer {
     // 2D ball (3D ball off, no countdown), which lies over all of them.
     void draw(Canvas& canvas, const ArenaDrawState& state, const RenderPositions& positions) const;
 
-    void draw_field(Canvas& canvas, const ArenaDrawState& state) const;
+    // The same picture in two parts. The pitch is what play never changes: the field without
+    // its centre spot, and the goals. The play is the rest: the centre spot (no countdown),
+    // then as in draw(). No part of the pitch lies under the spot, so the order changes
+    // nothing.
+    void draw_pitch(Canvas& canvas, const ArenaDrawState& state) const;
+    void draw_play(Canvas& canvas, const ArenaDrawState& state,
+                   const RenderPositions& positions) const;
+
+    void draw_field(Canvas& canvas, const ArenaDrawState& state,
+                    CentreSpot spot = CentreSpot::Drawn) const;
+    void draw_centre_spot(Canvas& canvas, const ArenaDrawState& state) const;
     void draw_goals(Canvas& canvas, const ArenaDrawState& state) const;
     void draw_players(Canvas& canvas, const ArenaDrawState& state,
                       const RenderPositions& positions) const;
@@ -105,6 +119,10 @@ class ArenaDrawer {
     const ArenaAssets& assets() const { return _assets; }
 
   private:
+    // Players, countdown number and ball.
+    void _draw_moving_parts(Canvas& canvas, const ArenaDrawState& state,
+                            const RenderPositions& positions) const;
+
     ArenaAssets _assets;
 };
 

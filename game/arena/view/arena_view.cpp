@@ -1,9 +1,9 @@
 #include "game/arena/view/arena_view.h"
 
-#include "engine/platform/sdl_app.h"
+#include "engine/core/platform.h"
 #include "engine/render/canvas.h"
 #include "game/arena/match/match.h"
-#include "game/arena/view/render_positions.h"
+#include "game/arena/match/render_positions.h"
 
 namespace kw {
 
@@ -22,8 +22,7 @@ void ArenaView::apply_preferences(const ArenaPreferences& prefs) {
 }
 
 void ArenaView::set_main_view_multisample(Platform& platform, bool on) {
-    if (auto* app = dynamic_cast<SdlApp*>(&platform))
-        app->canvas().set_multisample(on);
+    platform.set_main_view_multisample(on);
 }
 
 void ArenaView::set_sound(std::unique_ptr<ArenaSound> sound) {
@@ -76,8 +75,9 @@ void ArenaView::draw(Canvas& canvas, const Match& match, const RenderPositions& 
         .antialiasing = _prefs.enable_antialiasing,
     };
 
-    canvas.set_transform(_camera.world_transform());
-    _drawer.draw(canvas, state, positions);
+    const Transform2D world = _pitch.draw(canvas, _drawer, state, _camera.world_transform());
+    canvas.set_transform(world);
+    _drawer.draw_play(canvas, state, positions);
     if (textures)
         _ball_3d.draw(canvas, *textures);
     canvas.reset_transform();

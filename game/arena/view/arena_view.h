@@ -10,6 +10,7 @@
 #include "game/arena/view/arena_sound.h"
 #include "game/arena/view/ball_3d.h"
 #include "game/arena/view/camera.h"
+#include "game/arena/view/pitch_layer.h"
 
 #include <memory>
 
@@ -45,6 +46,7 @@ class ArenaView {
     const Camera& camera() const { return _camera; }
     Ball3D& ball_3d() { return _ball_3d; }
     const ArenaDrawer& drawer() const { return _drawer; }
+    const PitchLayer& pitch_layer() const { return _pitch; }
 
     // Visible exactly when the 3D ball is on, no countdown is on and the match runs.
     void refresh_ball_viewport_visibility(const Match& match);
@@ -53,7 +55,8 @@ class ArenaView {
     // ball placing and turning.
     void update(double dt, const Match& match, const RenderPositions& positions, Vec2 viewport);
 
-    // The world under the camera's transform, then the 3D ball over it when shown. Without
+    // The world under the camera's transform (on whole pixels; the pitch from its cached
+    // layer where the canvas has layers), then the 3D ball over it when shown. Without
     // `textures` the 3D ball is not drawn. Leaves the canvas's transform reset.
     void draw(Canvas& canvas, const Match& match, const RenderPositions& positions,
               Vec2 local_input, TextureLoader* textures);
@@ -62,6 +65,7 @@ class ArenaView {
     ArenaPreferences _prefs;
     Camera _camera;
     ArenaDrawer _drawer;
+    PitchLayer _pitch;
     Ball3D _ball_3d;
     std::unique_ptr<ArenaSound> _sound;
 };

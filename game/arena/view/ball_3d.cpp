@@ -28,12 +28,19 @@ void Ball3D::update(double dt, const Frame& frame) {
 void Ball3D::draw(Canvas& canvas, TextureLoader& textures) {
     if (!_visible)
         return;
-    if (!_texture)
+    if (!_texture) {
         _texture = textures.create_streaming(TEXTURE_SIZE, TEXTURE_SIZE);
+        _rendered.reset();
+    }
     if (!_texture)
         return;
-    render_ball_sprite(_orientation, TEXTURE_SIZE, sphere_radius_px(), _image);
-    textures.update_pixels(*_texture, _image.pixels.data());
+    const double visible_turn = 0.25 / sphere_radius_px(); // radians
+    if (!_rendered || _orientation.angle_to(*_rendered) >= visible_turn) {
+        render_ball_sprite(_orientation, TEXTURE_SIZE, sphere_radius_px(), _image);
+        textures.update_pixels(*_texture, _image.pixels.data());
+        _rendered = _orientation;
+        ++_renders;
+    }
     canvas.draw_texture(*_texture, {0, 0, double(TEXTURE_SIZE), double(TEXTURE_SIZE)},
                         container_rect());
 }

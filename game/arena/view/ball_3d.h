@@ -11,6 +11,7 @@
 #include "game/arena/view/ball_sprite.h"
 
 #include <memory>
+#include <optional>
 
 namespace kw {
 
@@ -45,9 +46,11 @@ class Ball3D {
     Rect container_rect() const { return {_position, {CONTAINER_SIZE, CONTAINER_SIZE}}; }
     const Orientation3D& orientation() const { return _orientation; }
 
-    // When visible: renders the ball, uploads it and draws it over the container rectangle
-    // under the canvas's current (world) transform.
+    // When visible: draws the ball's picture over the container rectangle under the canvas's
+    // current (world) transform. The picture is rendered and uploaded again only once the
+    // ball has turned far enough to show: a quarter of a texel on the sphere's rim.
     void draw(Canvas& canvas, TextureLoader& textures);
+    int render_count() const { return _renders; }
 
     // The radius of the rendered sphere in texture pixels.
     static double sphere_radius_px() { return BALL_RADIUS / CONTAINER_SIZE * TEXTURE_SIZE; }
@@ -58,6 +61,8 @@ class Ball3D {
     Orientation3D _orientation;
     BallSpriteImage _image;
     std::shared_ptr<Texture> _texture;
+    std::optional<Orientation3D> _rendered; // the orientation the texture shows
+    int _renders = 0;
 };
 
 } // namespace kw

@@ -77,6 +77,11 @@ void Orientation3D::rotate_in_parent(Vec3 axis, double angle) {
     _w = w / n, _x = x / n, _y = y / n, _z = z / n;
 }
 
+double Orientation3D::angle_to(const Orientation3D& o) const {
+    const double dot = std::abs(_w * o._w + _x * o._x + _y * o._y + _z * o._z);
+    return 2.0 * std::acos(std::min(dot, 1.0));
+}
+
 std::array<double, 9> Orientation3D::matrix() const {
     const double w = _w, x = _x, y = _y, z = _z;
     return {1 - 2 * (y * y + z * z), 2 * (x * y - w * z),     2 * (x * z + w * y),

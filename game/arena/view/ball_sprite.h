@@ -41,6 +41,8 @@ class Orientation3D {
     std::array<double, 9> matrix() const;
 
     bool is_identity() const { return _w == 1.0 && _x == 0.0 && _y == 0.0 && _z == 0.0; }
+    // The angle of the turn from `other` to this one, radians in 0..pi.
+    double angle_to(const Orientation3D& other) const;
 
   private:
     double _w = 1.0, _x = 0.0, _y = 0.0, _z = 0.0;

@@ -69,10 +69,17 @@ TEST_F(SdlCanvasTest, AntialiasingAndMultisamplingSoftenEdgesAndOffLeavesThemHar
     const int hard_lit = lit_pixels();
     draw_disc(true, false);
     const int soft_partial = partial_pixels();
+    // The CPU renderer cannot afford the supersampled frame: the switch changes nothing.
+    EXPECT_FALSE(_canvas->supersampling_affordable());
+    draw_disc(false, true);
+    const int cpu_multisampled_partial = partial_pixels();
+    _canvas->set_supersampling_affordable(true);
     draw_disc(false, true);
     const int supersampled_partial = partial_pixels();
+    _canvas->set_supersampling_affordable(false);
 
     EXPECT_EQ(hard_partial, 0);
+    EXPECT_EQ(cpu_multisampled_partial, 0);
     // Around a 40 px disc and a 3 px line every edge pixel is partly covered.
     EXPECT_GT(soft_partial, 200);
     EXPECT_GT(supersampled_partial, 200);
@@ -99,6 +106,43 @@ TEST_F(SdlCanvasTest, TransformModulateAndClipReachThePixels) {
     EXPECT_EQ(red_at(99, 60), 0); // clipped away
     EXPECT_EQ(red_at(110, 60), 255);
     EXPECT_EQ(red_at(125, 60), 0);
+}
+
+TEST_F(SdlCanvasTest, ALayerKeepsItsPictureAndIsShownOpaqueWherePlaced) {
+    auto layer = _canvas->make_layer(40, 30);
+    ASSERT_TRUE(layer);
+
+    _canvas->begin_frame(BACKGROUND);
+    ASSERT_TRUE(_canvas->layers_available());
+    ASSERT_TRUE(_canvas->begin_layer(*layer, Color(0, 0, 0, 0)));
+    EXPECT_FALSE(_canvas->layers_available()); // no layer inside a layer
+    _canvas->set_transform({2.0, {0, 0}});
+    _canvas->fill_rect({0, 0, 10, 15}, FILL, false); // the layer's left half
+    _canvas->reset_transform();
+    _canvas->end_layer();
+    _canvas->fill_rect({0, 0, 200, 120}, Color(0.5f, 0, 0, 1), false);
+    _canvas->end_frame();
+    EXPECT_EQ(red_at(100, 60), 128); // the layer did not draw on the screen
+
+    // Later frames show it without drawing it again.
+    for (int frame = 0; frame < 2; ++frame) {
+        _canvas->begin_frame(BACKGROUND);
+        _canvas->fill_rect({0, 0, 200, 120}, Color(0.5f, 0, 0, 1), false);
+        _canvas->draw_layer(*layer, {100, 50});
+        _canvas->end_frame();
+        EXPECT_EQ(red_at(105, 55), 255);
+        EXPECT_EQ(red_at(125, 55), 0); // its cleared half replaces what was under it
+        EXPECT_EQ(red_at(145, 55), 128);
+        EXPECT_EQ(red_at(105, 85), 128);
+    }
+
+    // A supersampled frame has no layers.
+    _canvas->set_supersampling_affordable(true);
+    _canvas->set_multisample(true);
+    _canvas->begin_frame(BACKGROUND);
+    EXPECT_FALSE(_canvas->layers_available());
+    EXPECT_FALSE(_canvas->begin_layer(*layer, Color(0, 0, 0, 0)));
+    _canvas->end_frame();
 }
 
 TEST_F(SdlCanvasTest, TextIsDrawnOnItsBaselineAndTheCacheStaysBounded) {

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace kw {
 namespace {
 
@@ -137,7 +136,7 @@ TEST(ArenaLink, TellsLeftOnceWithTheReason) {
             else if (e == 1)
                 f.state.disconnected.emit();
             else
-                f.arena->_on_leave_requested();
+                f.arena->on_leave_requested();
         }
         EXPECT_EQ(f.reasons, std::vector<std::string>{c.reason});
         EXPECT_EQ(f.state.last_error, c.reason);

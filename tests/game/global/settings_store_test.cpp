@@ -130,11 +130,14 @@ TEST_F(SettingsStoreTest, ABatchSetsAllItsKeysWithOneWriteOrNoneOnFailure) {
     ASSERT_TRUE(s.save("name", std::string("Ana")));
     ASSERT_TRUE(s.save("sfx_volume", 0.3));
     // The preferences window's seven keys in one batch; a later entry for a key wins.
-    const std::vector<SettingEntry> preferences = {
-        {"camera_base_zoom", 1.2},         {"camera_focus_mode", int64_t{1}},
-        {"enable_3d_ball", true},          {"enable_antialiasing", false},
-        {"sfx_volume", 0.5},               {"joystick_mode", int64_t{2}},
-        {"camera_shake_enabled", false},   {"sfx_volume", 0.7}};
+    const std::vector<SettingEntry> preferences = {{"camera_base_zoom", 1.2},
+                                                   {"camera_focus_mode", int64_t{1}},
+                                                   {"enable_3d_ball", true},
+                                                   {"enable_antialiasing", false},
+                                                   {"sfx_volume", 0.5},
+                                                   {"joystick_mode", int64_t{2}},
+                                                   {"camera_shake_enabled", false},
+                                                   {"sfx_volume", 0.7}};
     EXPECT_TRUE(s.save(preferences));
     EXPECT_DOUBLE_EQ(s.load_float("camera_base_zoom", 1.5), 1.2);
     EXPECT_EQ(s.load_int("camera_focus_mode", 0), 1);

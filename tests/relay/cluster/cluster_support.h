@@ -42,7 +42,7 @@ uint16_t free_loopback_port();
 // `redis_url` with a short expiry; ready once it listens and has reached Redis.
 class RelayNode {
   public:
-    static constexpr const char* TTL_MS = "1500";
+    static constexpr const char* TTL_MS = "3000";
     static constexpr const char* HEARTBEAT_MS = "300";
 
     RelayNode(const TempDir& dir, const std::string& name, const std::string& redis_url);

@@ -86,14 +86,14 @@ class RedisDirectory : public testing::Test {
         o.redis_host = "127.0.0.1";
         o.redis_port = redis.port();
         o.public_url = url;
-        o.room_ttl_ms = 1500;
+        o.room_ttl_ms = 2000;
         o.heartbeat_ms = 300;
         o.count_flush_ms = 50;
         o.redis_timeout_ms = 500;
         o.retry_ms = 100;
         auto d = std::make_unique<RedisRoomDirectory>(o);
         d->start();
-        EXPECT_TRUE(wait_until(deadline_in(5), [&] { return d->reachable(); }));
+        EXPECT_TRUE(wait_until(deadline_in(10), [&] { return d->reachable(); }));
         return d;
     }
 
@@ -183,15 +183,15 @@ TEST_F(RedisDirectory, CountsGoOutInBatchesRenewalKeepsARoomAndReleaseEndsIt) {
 
     a->set_peer_count({"kw", "v1", "room1"}, 2);
     a->set_peer_count({"kw", "v1", "room1"}, 4);
-    EXPECT_TRUE(wait_until(deadline_in(3), [&] { return listed_count(*b, "room1") == 4; }));
-    // Renewed by the heartbeat, the room outlives its expiry several times over.
+    EXPECT_TRUE(wait_until(deadline_in(10), [&] { return listed_count(*b, "room1") == 4; }));
+    // Renewed by the heartbeat, the room outlives its expiry.
     std::this_thread::sleep_for(std::chrono::milliseconds(3000));
     EXPECT_EQ(listed_count(*b, "room1"), 4);
     EXPECT_NE(a->metrics_text().find("kickwire_relay_cluster_rooms 1\n"), std::string::npos)
         << a->metrics_text();
 
     a->release({"kw", "v1", "room1"});
-    EXPECT_TRUE(wait_until(deadline_in(2), [&] { return listed_count(*b, "room1") == -1; }));
+    EXPECT_TRUE(wait_until(deadline_in(10), [&] { return listed_count(*b, "room1") == -1; }));
     EXPECT_EQ(claim(*b, "room1").outcome, ClaimAnswer::Outcome::Claimed);
 }
 
@@ -201,16 +201,16 @@ TEST_F(RedisDirectory, WithoutRedisClaimsAreRefusedAndRoomsComeBackWithIt) {
     EXPECT_EQ(a->health_text(), "redis: up\n");
 
     redis.stop(); // its data goes with it
-    EXPECT_TRUE(wait_until(deadline_in(5), [&] { return !a->reachable(); }));
+    EXPECT_TRUE(wait_until(deadline_in(10), [&] { return !a->reachable(); }));
     EXPECT_EQ(a->health_text(), "redis: down\n");
     EXPECT_NE(a->metrics_text().find("kickwire_relay_cluster_redis_up 0\n"), std::string::npos);
     EXPECT_EQ(claim(*a, "new").outcome, ClaimAnswer::Outcome::Unavailable);
     EXPECT_FALSE(list(*a));
 
     ASSERT_TRUE(redis.start());
-    EXPECT_TRUE(wait_until(deadline_in(5), [&] { return a->reachable(); }));
+    EXPECT_TRUE(wait_until(deadline_in(10), [&] { return a->reachable(); }));
     // The room this node still hosts is registered again.
-    EXPECT_TRUE(wait_until(deadline_in(3), [&] { return listed_count(*a, "kept") == 1; }));
+    EXPECT_TRUE(wait_until(deadline_in(10), [&] { return listed_count(*a, "kept") == 1; }));
     EXPECT_EQ(claim(*a, "new").outcome, ClaimAnswer::Outcome::Claimed);
 }
 

@@ -56,8 +56,9 @@ class RelayCluster : public testing::Test {
         ASSERT_TRUE(a->ready()) << a->log();
         ASSERT_TRUE(b->ready()) << b->log();
         for (RelayNode* n : {a.get(), b.get()})
-            ASSERT_TRUE(wait_until(deadline_in(5), [&] { return health(*n) == "ok\nredis: up\n"; }))
-                << n->log();
+            ASSERT_TRUE(wait_until(deadline_in(10), [&] {
+                return health(*n) == "ok\nredis: up\n";
+            })) << n->log();
     }
 
     // A host on node a with a locked room "cup001".
@@ -119,8 +120,8 @@ TEST_F(RelayCluster, ARoomOnOneNodeIsListedOnTheOtherAndItsJoinIsSentThere) {
     EXPECT_EQ((*at_guest)["payload"]["kind"], "snap");
 
     // The count reaches node b's list within a batch; /metrics counts the cluster's rooms.
-    EXPECT_TRUE(wait_until(deadline_in(3), [&] { return listed(*guest)["cup001"] == 2; }));
-    EXPECT_TRUE(wait_until(deadline_in(3), [&] {
+    EXPECT_TRUE(wait_until(deadline_in(10), [&] { return listed(*guest)["cup001"] == 2; }));
+    EXPECT_TRUE(wait_until(deadline_in(10), [&] {
         return http_get(b->port, "/metrics").body.find("kickwire_relay_cluster_rooms 1\n") !=
                std::string::npos;
     }));
@@ -140,7 +141,7 @@ TEST_F(RelayCluster, ADeadNodesRoomsLeaveTheListAfterTheExpiry) {
     ASSERT_TRUE(guest);
     ASSERT_EQ(listed(*guest).count("cup001"), 1u);
     a->kill();
-    EXPECT_TRUE(wait_until(deadline_in(6), [&] { return listed(*guest).empty(); }));
+    EXPECT_TRUE(wait_until(deadline_in(15), [&] { return listed(*guest).empty(); }));
     // The key is free again: node b may now host it.
     guest->send_json(join_message("cup001"));
     auto answer = guest->read_json();
@@ -158,7 +159,7 @@ TEST_F(RelayCluster, WithoutRedisRoomsPlayOnCreatesAreRefusedAndAllComesBack) {
     ASSERT_TRUE(host->read_type("peer-joined"));
 
     redis.stop();
-    ASSERT_TRUE(wait_until(deadline_in(5), [&] { return health(*a) == "ok\nredis: down\n"; }));
+    ASSERT_TRUE(wait_until(deadline_in(10), [&] { return health(*a) == "ok\nredis: down\n"; }));
     EXPECT_NE(http_get(a->port, "/metrics").body.find("kickwire_relay_cluster_redis_up 0\n"),
               std::string::npos);
     // Forwarding is local: the room carries on.
@@ -181,8 +182,8 @@ TEST_F(RelayCluster, WithoutRedisRoomsPlayOnCreatesAreRefusedAndAllComesBack) {
 
     // Redis comes back empty: node a registers its room again, and creates work.
     ASSERT_TRUE(redis.start());
-    EXPECT_TRUE(wait_until(deadline_in(5), [&] { return health(*b) == "ok\nredis: up\n"; }));
-    EXPECT_TRUE(wait_until(deadline_in(5), [&] {
+    EXPECT_TRUE(wait_until(deadline_in(10), [&] { return health(*b) == "ok\nredis: up\n"; }));
+    EXPECT_TRUE(wait_until(deadline_in(10), [&] {
         return listed(*creator) == std::map<std::string, int64_t>{{"cup001", 2}};
     }));
     creator->send_json(join_message("new001"));

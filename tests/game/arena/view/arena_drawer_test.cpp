@@ -4,7 +4,7 @@
 #include "engine/render/recording_canvas.h"
 #include "engine/render/texture.h"
 #include "game/arena/match/match.h"
-#include "game/arena/view/render_positions.h"
+#include "game/arena/match/render_positions.h"
 #include "tests/game/arena/view/view_test_support.h"
 
 #include <gtest/gtest.h>

@@ -6,8 +6,8 @@
 #include "engine/core/scene_tree.h"
 #include "engine/platform/sdl_app.h"
 #include "game/arena/match/match.h"
+#include "game/arena/match/render_positions.h"
 #include "game/arena/view/arena_view.h"
-#include "game/arena/view/render_positions.h"
 #include "tests/game/arena/view/view_test_support.h"
 
 #include <SDL.h>
@@ -19,15 +19,20 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unistd.h>
 
 namespace kw {
 namespace {
 
 using view_test::source_path;
 
+// The temporary directory is shared with every other test run on the machine: the process id
+// keeps the pictures of parallel runs apart.
 std::string picture_path(const std::string& name) {
     const char* dir = std::getenv("KW_PICTURES_DIR");
-    return (dir && *dir ? std::string(dir) : ::testing::TempDir()) + "/" + name;
+    if (dir && *dir)
+        return std::string(dir) + "/" + name;
+    return ::testing::TempDir() + "/" + std::to_string(getpid()) + "-" + name;
 }
 
 // One frame of a scripted match: called before the match steps.
@@ -100,15 +105,16 @@ class ArenaPicturesTest : public ::testing::Test {
         match.players.find("me")->label = "10";
     }
 
-    // Runs the scene for `frames` frames outside SDL, then two through the app, and loads the
-    // saved picture.
-    SDL_Surface* shoot(const std::string& name, ArenaView& view, Script script, int frames) {
+    // Runs the scene for `frames` frames outside SDL, then `app_frames` through the app, and
+    // loads the saved picture.
+    SDL_Surface* shoot(const std::string& name, ArenaView& view, Script script, int frames,
+                       int app_frames = 2) {
         auto scene = std::make_unique<PictureScene>(match, view, std::move(script));
         for (int i = 0; i < frames; ++i)
             scene->step(FRAME_DT, app->window_size());
         SceneTree tree(*app);
         RunOptions opts;
-        opts.max_frames = 2;
+        opts.max_frames = app_frames;
         opts.timing = FrameTiming::AsFastAsPossible;
         opts.screenshot_path = picture_path(name);
         EXPECT_EQ(app->run(tree, std::move(scene), opts), 0);
@@ -155,6 +161,26 @@ TEST_F(ArenaPicturesTest, StoppedMiniFieldShowsTheBallOnTheCentreSpot) {
     // No player: the home column's slot stays grass.
     const Vec2 home_slot = view.camera().world_transform().apply(match.players.find("me")->pos);
     EXPECT_TRUE(is_grass(pixel(shot, home_slot)));
+}
+
+TEST_F(ArenaPicturesTest, ThePitchShownFromItsLayerLooksAsDrawnStraight) {
+    set_up_match("large", 5);
+    ArenaView view = make_view();
+    SDL_Surface* straight = shoot("pitch-straight.png", view, {}, 0, 1);
+    ASSERT_EQ(view.pitch_layer().redraw_count(), 0);
+    SDL_Surface* layered = shoot("pitch-layered.png", view, {}, 0, PitchLayer::REST_FRAMES + 2);
+    ASSERT_EQ(view.pitch_layer().redraw_count(), 1);
+    ASSERT_TRUE(straight && layered);
+    // Pixel for pixel: the layer is drawn on the same whole-pixel grid it is shown on.
+    int differing = 0;
+    for (int y = 0; y < straight->h; ++y) {
+        for (int x = 0; x < straight->w; ++x) {
+            const Rgb a = pixel(straight, {double(x), double(y)});
+            const Rgb b = pixel(layered, {double(x), double(y)});
+            differing += a.r != b.r || a.g != b.g || a.b != b.b;
+        }
+    }
+    EXPECT_EQ(differing, 0);
 }
 
 TEST_F(ArenaPicturesTest, StoppedLargeFieldAtTheWidestZoom) {

@@ -3,7 +3,7 @@
 #include "engine/render/recording_canvas.h"
 #include "engine/render/texture.h"
 #include "game/arena/match/match.h"
-#include "game/arena/view/render_positions.h"
+#include "game/arena/match/render_positions.h"
 #include "tests/game/arena/view/view_test_support.h"
 
 #include <gtest/gtest.h>
@@ -118,11 +118,19 @@ TEST_F(ArenaViewTest, ThreeDimensionalBallTakesTheFlatBallsPlaceDuringPlay) {
     EXPECT_EQ(textures.uploads, 1);
     const std::vector<uint32_t> first = textures.last;
 
-    // Drawn afresh every frame, and it turned in between.
+    // Rendered afresh while it turns visibly from frame to frame.
     frame();
     EXPECT_EQ(textures.created, 1);
     EXPECT_EQ(textures.uploads, 2);
     EXPECT_NE(textures.last, first);
+
+    // At rest it keeps its picture: shown every frame, rendered no more.
+    match.ball.vel = {};
+    frame();
+    frame();
+    EXPECT_EQ(textures.uploads, 2);
+    EXPECT_EQ(canvas.count<DrawTexture>(), 1u);
+    EXPECT_EQ(view.ball_3d().render_count(), 2);
 
     // Turned off during play: the flat ball is back at once.
     prefs.enable_3d_ball = false;

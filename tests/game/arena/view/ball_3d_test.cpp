@@ -1,5 +1,8 @@
 #include "game/arena/view/ball_3d.h"
 
+#include "engine/render/recording_canvas.h"
+#include "engine/render/texture.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -103,6 +106,46 @@ TEST(Ball3DTest, ThousandsOfSmallTurnsStayARotation) {
 
 uint8_t alpha(uint32_t px) {
     return px & 0xff;
+}
+
+// Counts what the ball renders and uploads.
+class UploadCounter : public TextureLoader {
+  public:
+    std::shared_ptr<Texture> load(const std::string&) override { return nullptr; }
+    std::shared_ptr<Texture> create_streaming(int w, int h) override {
+        return std::make_shared<SizeOnlyTexture>(w, h);
+    }
+    void update_pixels(Texture&, const uint32_t*) override { ++uploads; }
+    int uploads = 0;
+};
+
+TEST(Ball3DTest, RendersAgainOnlyOnceItHasTurnedVisibly) {
+    Ball3D ball;
+    ball.refresh_visibility(true, false, false);
+    RecordingCanvas canvas;
+    UploadCounter textures;
+    const auto frame = [&](Vec2 vel) {
+        ball.update(1.0 / 60.0, rolling({100, 100}, vel));
+        ball.draw(canvas, textures);
+    };
+    frame({});
+    EXPECT_EQ(textures.uploads, 1); // the first picture
+    for (int i = 0; i < 10; ++i)
+        frame({});
+    EXPECT_EQ(textures.uploads, 1) << "at rest";
+    EXPECT_EQ(canvas.count<recorded::DrawTexture>(), 11u) << "shown every frame";
+
+    // Rolling slowly, a little over a third of a visible turn a frame: a new picture every
+    // third frame.
+    const double visible_turn = 0.25 / Ball3D::sphere_radius_px();
+    const double speed = 1.05 * visible_turn / 3 * 60 / Ball3D::BALL_ROTATION_SCALE * BALL_RADIUS;
+    for (int i = 0; i < 60; ++i)
+        frame({speed, 0});
+    EXPECT_NEAR(textures.uploads, 1 + 20, 1);
+    // Fast, every frame.
+    for (int i = 0; i < 10; ++i)
+        frame({400, 0});
+    EXPECT_NEAR(textures.uploads, 1 + 20 + 10, 1);
 }
 
 TEST(BallSpriteTest, DrawsAnOpaqueLitDiscAndTurnsItsPattern) {
