@@ -52,7 +52,6 @@ int main(int argc, char** argv) {
     kw::relay::RelayConfig config;
     CLI::App app{"kickwire-relay: keeps rooms and forwards messages between their members over "
                  "WebSocket (ws://, or wss:// with --tls-cert and --tls-key)."};
-    app.set_version_flag("--version", std::string("kickwire-relay ") + KW_VERSION);
     std::string listen = config.host + ":" + std::to_string(config.port);
     app.set_version_flag("--version", std::string("kickwire-relay ") + KW_VERSION);
     app.add_option("--listen", listen,
