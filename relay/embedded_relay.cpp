@@ -16,7 +16,11 @@ std::unique_ptr<EmbeddedRelay> EmbeddedRelay::start(const RelayConfig& config, s
     auto server = std::make_unique<RelayServer>(config);
     if (!server->listen(error))
         return nullptr;
-    server->start();
+    if (!server->start()) {
+        if (error)
+            *error = "cannot start the relay's threads";
+        return nullptr;
+    }
     return std::unique_ptr<EmbeddedRelay>(new EmbeddedRelay(std::move(server)));
 }
 

@@ -10,11 +10,12 @@
 namespace kw::relay {
 
 inline constexpr uint16_t DEFAULT_PORT = 47863;
+inline constexpr int MAX_THREADS = 256;
 
 struct RelayConfig {
     std::string host = "127.0.0.1";
     uint16_t port = DEFAULT_PORT; // 0 picks a free port
-    int threads = 0;              // 0: one per core
+    int threads = 0;              // 0: one per core (at most MAX_THREADS)
     std::string tls_cert;         // PEM files; both set means wss
     std::string tls_key;
 
@@ -28,6 +29,10 @@ struct RelayConfig {
     int max_rooms = 5000;                      // beyond it a creating join gets server_full
     int max_members = 12;                      // host included
     int max_key_chars = 64;
+    size_t max_metadata_bytes = 2048; // a join's metadata, serialised; more is an invalid join
+    int max_listed_rooms = 500;       // entries in one rooms-list answer; the rest left out
+    // A rooms-list answer stays below this many bytes (the game takes messages up to 1 MiB).
+    size_t max_list_bytes = 1000 * 1000;
     int ping_interval_ms = 15000;
     int idle_timeout_ms = 45000; // a connection silent this long is closed
 

@@ -1,9 +1,13 @@
 #include "relay/relay_hub.h"
 
 #include "engine/core/log.h"
+#include "relay/message_scan.h"
 #include "relay/password_hash.h"
 #include "relay/peer_id.h"
+#include "relay/prometheus_text.h"
 
+#include <algorithm>
+#include <array>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -17,9 +21,6 @@ struct Member {
     std::string id;
     std::weak_ptr<PeerSink> sink;
 };
-// The host is always first. Replaced as a whole on every change, never edited in place, so
-// a forwarder holding an old table reads it safely.
-using MemberTable = std::vector<Member>;
 
 struct Room {
     std::string project, instance, key;
@@ -27,7 +28,22 @@ struct Room {
     std::string metadata_text; // as sent back: no "password", "locked" set by us
     std::optional<PasswordHash> password;
     std::atomic<std::shared_ptr<const MemberTable>> members;
+    // Counts changes of `members`, so forwarders reload their copy only after a change
+    // instead of contending for the shared pointer on every message.
+    std::atomic<uint64_t> version{0};
     std::atomic<bool> ended{false};
+    // On a cluster node, under the registry lock: a room is pending until the directory has
+    // confirmed its claim, and nobody hears of it (or of its members, listed in `awaiting`)
+    // before; once claimed it is listed and its end and counts go to the directory.
+    bool pending = false;
+    bool listed = false;
+    std::vector<std::string> awaiting;
+
+    void set_members(std::shared_ptr<const MemberTable> table) {
+        members.store(std::move(table), std::memory_order_release);
+        version.fetch_add(1, std::memory_order_release);
+    }
+    RoomAddress address() const { return RoomAddress{project, instance, key}; }
 };
 
 struct RelayHub::Registry {
@@ -61,14 +77,10 @@ namespace {
 
 constexpr std::string_view MALFORMED = "Malformed message.";
 constexpr std::string_view INVALID_JOIN = "Invalid join request.";
-
-Frame make_frame(std::string text) {
-    return std::make_shared<const std::string>(std::move(text));
-}
-
-Frame make_frame(const Json& message) {
-    return make_frame(dump_json(message));
-}
+constexpr std::string_view ROOM_ELSEWHERE = "The room is on another relay.";
+constexpr std::string_view DIRECTORY_UNAVAILABLE =
+    "Rooms cannot be created right now: the room directory is unreachable.";
+constexpr std::string_view ROOM_CLOSED = "The room closed before it opened.";
 
 std::optional<std::string_view> string_member(const Json& obj, std::string_view key) {
     auto it = obj.find(key);
@@ -101,7 +113,7 @@ struct JoinRequest {
     std::optional<std::string> password; // a string "password" in the metadata
 };
 
-std::optional<JoinRequest> read_join(const Json& message, int max_key_chars) {
+std::optional<JoinRequest> read_join(const Json& message, const RelayConfig& config) {
     auto payload = message.find("payload");
     if (payload == message.end() || !payload->is_object())
         return std::nullopt;
@@ -111,7 +123,7 @@ std::optional<JoinRequest> read_join(const Json& message, int max_key_chars) {
     auto key = string_member(*payload, "key");
     if (!project || !instance || !key)
         return std::nullopt;
-    if (key->empty() || utf8_length(*key) > static_cast<size_t>(max_key_chars))
+    if (key->empty() || utf8_length(*key) > static_cast<size_t>(config.max_key_chars))
         return std::nullopt;
     req.project = *project;
     req.instance = std::move(*instance);
@@ -131,24 +143,81 @@ std::optional<JoinRequest> read_join(const Json& message, int max_key_chars) {
     // Only the relay says whether a room is locked, and the password never travels back.
     req.metadata.erase("password");
     req.metadata.erase("locked");
+    if (dump_json(req.metadata).size() > config.max_metadata_bytes)
+        return std::nullopt;
     return req;
 }
 
-std::string peer_event(std::string_view type, std::string_view peer_id) {
-    std::string text;
-    text.reserve(48);
-    text.append(R"({"type":")")
-        .append(type)
-        .append(R"(","peerId":")")
-        .append(peer_id)
-        .append(R"("})");
+std::array<std::string_view, 5> peer_event(std::string_view type, const std::string& peer_id) {
+    return {R"({"type":")", type, R"(","peerId":")", peer_id, R"("})"};
+}
+
+std::string error_text(std::string_view message, std::string_view code) {
+    return dump_json(Json{{"type", "error"}, {"message", message}, {"code", code}});
+}
+
+// "room-created" for the host, "room-joined" for anyone else.
+std::string room_answer(const Room& room, std::string_view peer_id) {
+    const bool created = room.host_id == peer_id;
+    std::string text = created
+                           ? R"({"type":"room-created","key":)"
+                           : R"({"type":"room-joined","hostId":")" + room.host_id + R"(","key":)";
+    text.append(dump_json(Json(room.key)))
+        .append(R"(,"metadata":)")
+        .append(room.metadata_text)
+        .push_back('}');
     return text;
+}
+
+// A "rooms-list" answer, bounded in entries and bytes so that it always fits a client's
+// message limit; the rooms beyond are left out.
+class RoomsList {
+  public:
+    explicit RoomsList(const RelayConfig& config)
+        : _max_entries(config.max_listed_rooms),
+          _byte_budget(config.max_list_bytes - std::string_view("]}").size()) {}
+
+    // False once the list is full.
+    bool add(std::string_view key, int64_t peer_count, std::string_view metadata_text) {
+        if (_entries == _max_entries)
+            return false;
+        _entry.assign(_entries > 0 ? "," : "");
+        _entry.append(R"({"key":)").append(dump_json(Json(key)));
+        _entry.append(R"(,"peerCount":)").append(std::to_string(peer_count));
+        _entry.append(R"(,"metadata":)").append(metadata_text).push_back('}');
+        if (_text.size() + _entry.size() > _byte_budget)
+            return false;
+        _text.append(_entry);
+        ++_entries;
+        return true;
+    }
+
+    std::string finish() { return std::move(_text.append("]}")); }
+
+  private:
+    const int _max_entries;
+    const size_t _byte_budget;
+    int _entries = 0;
+    std::string _text = R"({"type":"rooms-list","rooms":[)";
+    std::string _entry;
+};
+
+bool is_known_type(std::string_view type) {
+    return type == "join-room" || type == "leave-room" || type == "list-rooms" || type == "ping";
+}
+
+int64_t wrong_password_delay_ms(int wrong_answers) {
+    if (wrong_answers <= FREE_WRONG_PASSWORDS)
+        return 0;
+    const int doublings = std::min(wrong_answers - FREE_WRONG_PASSWORDS - 1, 30);
+    return std::min(FIRST_WRONG_PASSWORD_DELAY_MS << doublings, MAX_WRONG_PASSWORD_DELAY_MS);
 }
 
 } // namespace
 
-RelayHub::RelayHub(const RelayConfig& config, const Clock& clock)
-    : _config(config), _clock(clock), _registry(std::make_unique<Registry>()) {}
+RelayHub::RelayHub(const RelayConfig& config, const Clock& clock, RoomDirectory* directory)
+    : _config(config), _clock(clock), _directory(directory),
+      _registry(std::make_unique<Registry>()) {}
 
 RelayHub::~RelayHub() = default;
 
@@ -163,7 +232,8 @@ std::unique_ptr<Peer> RelayHub::connect(const std::shared_ptr<PeerSink>& sink) {
     peer->self = sink.get();
     peer->sink = sink;
     _counters.connections.fetch_add(1);
-    _send(*sink, make_frame(R"({"type":"welcome","id":")" + peer->id + R"("})"));
+    const std::string_view welcome[] = {R"({"type":"welcome","id":")", peer->id, R"("})"};
+    _send(*sink, welcome);
     return peer;
 }
 
@@ -171,6 +241,7 @@ void RelayHub::disconnect(Peer& peer) {
     if (!peer.connected)
         return;
     peer.connected = false;
+    peer.held_answer.clear();
     _leave(peer);
     {
         std::lock_guard lock(_registry->mutex);
@@ -179,9 +250,19 @@ void RelayHub::disconnect(Peer& peer) {
     _counters.connections.fetch_sub(1);
 }
 
+void RelayHub::release_held(Peer& peer) {
+    if (peer.held_answer.empty())
+        return;
+    const std::string answer = std::move(peer.held_answer);
+    peer.held_answer.clear();
+    if (peer.connected)
+        _send(*peer.self, answer);
+}
+
 void RelayHub::receive_binary(Peer& peer, size_t bytes) {
     if (!peer.connected)
         return;
+    release_held(peer);
     if (_admit(peer, bytes))
         _malformed(peer);
 }
@@ -189,6 +270,7 @@ void RelayHub::receive_binary(Peer& peer, size_t bytes) {
 void RelayHub::receive_text(Peer& peer, std::string_view text) {
     if (!peer.connected)
         return;
+    release_held(peer);
     if (!_admit(peer, text.size()))
         return;
     if (text.size() > _config.max_frame_bytes) {
@@ -213,14 +295,41 @@ bool RelayHub::_admit(Peer& peer, size_t bytes) {
 }
 
 void RelayHub::_handle(Peer& peer, std::string_view text) {
+    MessageFields fields;
+    switch (scan_message(text, _config.max_json_depth, fields)) {
+    case ScanResult::Malformed:
+        return _malformed(peer);
+    case ScanResult::Routable:
+        if (fields.type == "data") {
+            if (!fields.has_target || fields.payload.empty())
+                return _malformed(peer);
+            return _forward(peer, fields.target, fields.payload);
+        }
+        if (!is_known_type(fields.type))
+            return _malformed(peer);
+        break;
+    case ScanResult::NeedsFullParse:
+        break;
+    }
+    _handle_parsed(peer, text);
+}
+
+// Everything but the common "data" goes through the full parser: joins, lists and leaves
+// are rare, and their fields are read into typed requests.
+void RelayHub::_handle_parsed(Peer& peer, std::string_view text) {
     auto message = parse_json_object(text, _config.max_json_depth);
     if (!message)
         return _malformed(peer);
     auto type = string_member(*message, "type");
     if (!type)
         return _malformed(peer);
-    if (*type == "data")
-        return _forward(peer, *message);
+    if (*type == "data") {
+        auto target = string_member(*message, "target");
+        auto payload = message->find("payload");
+        if (!target || payload == message->end())
+            return _malformed(peer);
+        return _forward(peer, *target, dump_json(*payload));
+    }
     if (*type == "join-room")
         return _join(peer, *message);
     if (*type == "leave-room")
@@ -228,30 +337,29 @@ void RelayHub::_handle(Peer& peer, std::string_view text) {
     if (*type == "list-rooms")
         return _list(peer, *message);
     if (*type == "ping")
-        return _send(*peer.self, make_frame(std::string(R"({"type":"pong"})")));
+        return _send(*peer.self, R"({"type":"pong"})");
     _malformed(peer);
 }
 
-void RelayHub::_forward(Peer& peer, const Json& message) {
-    auto target = string_member(message, "target");
-    auto payload = message.find("payload");
-    if (!target || payload == message.end())
-        return _malformed(peer);
-    const auto room = peer.room;
+void RelayHub::_forward(Peer& peer, std::string_view target, std::string_view payload) {
+    const auto& room = peer.room;
     if (room && !room->ended.load(std::memory_order_acquire)) {
-        const auto members = room->members.load(std::memory_order_acquire);
-        for (const Member& member : *members) {
-            if (member.id != *target)
+        const uint64_t version = room->version.load(std::memory_order_acquire);
+        if (!peer.members || version != peer.members_version) {
+            peer.members = room->members.load(std::memory_order_acquire);
+            peer.members_version = version;
+        }
+        for (const Member& member : *peer.members) {
+            if (member.id != target)
                 continue;
             auto sink = member.sink.lock();
             if (!sink)
                 break;
-            std::string text;
-            text.reserve(64);
-            text.append(R"({"type":"data","sender":")").append(peer.id).append(R"(","payload":)");
-            text.append(dump_json(*payload)).push_back('}');
+            // The payload goes on as the sender wrote it, framed around its own bytes.
+            const std::string_view pieces[] = {R"({"type":"data","sender":")", peer.id,
+                                               R"(","payload":)", payload, "}"};
             _counters.forwarded.add(1);
-            _send(*sink, make_frame(std::move(text)));
+            _send(*sink, pieces);
             return;
         }
     }
@@ -259,7 +367,7 @@ void RelayHub::_forward(Peer& peer, const Json& message) {
 }
 
 void RelayHub::_join(Peer& peer, const Json& message) {
-    auto req = read_join(message, _config.max_key_chars);
+    auto req = read_join(message, _config);
     if (!req)
         return _error(peer, INVALID_JOIN, "bad_request");
     _leave(peer);
@@ -287,7 +395,8 @@ void RelayHub::_join(Peer& peer, const Json& message) {
                     req->metadata["locked"] = true;
                 }
                 room->metadata_text = dump_json(req->metadata);
-                room->members.store(
+                room->pending = _directory != nullptr;
+                room->set_members(
                     std::make_shared<const MemberTable>(MemberTable{Member{peer.id, peer.sink}}));
                 _registry->rooms[scope][req->key] = room;
                 ++_registry->room_count;
@@ -299,30 +408,37 @@ void RelayHub::_join(Peer& peer, const Json& message) {
                     return _error(peer, "Room is full.", "room_full");
                 auto grown = std::make_shared<MemberTable>(*members);
                 grown->push_back(Member{peer.id, peer.sink});
-                room->members.store(std::move(grown), std::memory_order_release);
+                const auto count = static_cast<int64_t>(grown->size());
+                room->set_members(std::move(grown));
                 peer.room = room;
+                // A room still being claimed answers once the claim is settled.
+                if (room->pending) {
+                    room->awaiting.push_back(peer.id);
+                    return;
+                }
                 // The host hears of the member before the member can send it anything.
                 if (auto host = members->front().sink.lock())
-                    _send(*host, make_frame(peer_event("peer-joined", peer.id)));
+                    _send(*host, peer_event("peer-joined", peer.id));
+                if (room->listed)
+                    _directory->set_peer_count(room->address(), count);
             }
         }
         if (peer.room) {
-            const bool created = peer.room->host_id == peer.id;
-            std::string text = created ? R"({"type":"room-created","key":)"
-                                       : R"({"type":"room-joined","hostId":")" +
-                                             peer.room->host_id + R"(","key":)";
-            text.append(dump_json(Json(peer.room->key)))
-                .append(R"(,"metadata":)")
-                .append(peer.room->metadata_text)
-                .push_back('}');
-            return _send(*peer.self, make_frame(std::move(text)));
+            if (peer.room->host_id == peer.id && _directory) {
+                // Outside the lock: the answer may come on the directory's thread at once.
+                const auto created = peer.room;
+                return _directory->claim(
+                    created->address(), created->metadata_text, 1,
+                    [this, created](const ClaimAnswer& answer) { _claimed(created, answer); });
+            }
+            return _send(*peer.self, room_answer(*peer.room, peer.id));
         }
         if (!room) {
             new_password = PasswordHash::of(*req->password);
             continue;
         }
         if (!req->password || !room->password->matches(*req->password))
-            return _error(peer, "Wrong password.", "wrong_password");
+            return _wrong_password(peer);
         checked = room;
     }
     _error(peer, "Server is full.", "server_full");
@@ -342,6 +458,7 @@ void RelayHub::_leave_key(Peer& peer, const Json& message) {
 void RelayHub::_leave(Peer& peer) {
     const auto room = std::move(peer.room);
     peer.room.reset();
+    peer.members.reset();
     if (!room)
         return;
     std::shared_ptr<const MemberTable> notify;
@@ -358,22 +475,31 @@ void RelayHub::_leave(Peer& peer) {
                 rest->push_back(m);
         host_left = room->host_id == peer.id;
         if (host_left || rest->empty()) {
-            room->ended.store(true, std::memory_order_release);
-            room->members.store(std::make_shared<const MemberTable>());
-            _registry->erase(*room);
-            _counters.rooms.store(_registry->room_count);
+            _end_room(*room);
         } else {
-            room->members.store(rest, std::memory_order_release);
+            room->set_members(rest);
+            if (room->listed)
+                _directory->set_peer_count(room->address(), static_cast<int64_t>(rest->size()));
+        }
+        if (room->pending) {
+            // Nobody has heard of this room yet: those waiting to join it learn it closed.
+            std::erase(room->awaiting, peer.id);
+            if (host_left)
+                for (const Member& m : *rest)
+                    if (auto sink = m.sink.lock())
+                        _send(*sink, error_text(ROOM_CLOSED, "room_closed"));
+            return;
         }
         notify = std::move(rest);
     }
     if (notify->empty())
         return;
-    const Frame frame = host_left ? make_frame(std::string(R"({"type":"host-disconnected"})"))
-                                  : make_frame(peer_event("peer-left", peer.id));
+    const auto left = peer_event("peer-left", peer.id);
+    const std::string_view host_gone = R"({"type":"host-disconnected"})";
+    const MessagePieces pieces = host_left ? MessagePieces(&host_gone, 1) : MessagePieces(left);
     for (const Member& m : *notify)
         if (auto sink = m.sink.lock())
-            _send(*sink, frame);
+            _send(*sink, pieces);
 }
 
 void RelayHub::_list(Peer& peer, const Json& message) {
@@ -384,25 +510,91 @@ void RelayHub::_list(Peer& peer, const Json& message) {
     auto instance = optional_string(*payload, "instance", "");
     if (!project || !instance)
         return _malformed(peer);
-    std::string text = R"({"type":"rooms-list","rooms":[)";
-    {
-        std::lock_guard lock(_registry->mutex);
-        auto scope = _registry->rooms.find(Registry::Scope{std::string(*project), *instance});
-        if (scope != _registry->rooms.end()) {
-            bool first = true;
-            for (const auto& [key, room] : scope->second) {
-                if (!first)
-                    text.push_back(',');
-                first = false;
-                text.append(R"({"key":)").append(dump_json(Json(key)));
-                text.append(R"(,"peerCount":)")
-                    .append(std::to_string(room->members.load()->size()));
-                text.append(R"(,"metadata":)").append(room->metadata_text).push_back('}');
-            }
+    if (!_directory)
+        return _send(*peer.self, _local_list(std::string(*project), *instance));
+    // Every node's rooms, from the directory; this node's own when it cannot be reached.
+    _directory->list(std::string(*project), *instance,
+                     static_cast<size_t>(_config.max_listed_rooms),
+                     [this, sink = peer.sink, project = std::string(*project),
+                      instance = *instance](std::optional<std::vector<ListedRoom>> rooms) {
+                         auto receiver = sink.lock();
+                         if (!receiver)
+                             return;
+                         if (!rooms)
+                             return _send(*receiver, _local_list(project, instance));
+                         RoomsList list(_config);
+                         for (const ListedRoom& room : *rooms)
+                             if (!list.add(room.key, room.peer_count, room.metadata_text))
+                                 break;
+                         _send(*receiver, list.finish());
+                     });
+}
+
+std::string RelayHub::_local_list(const std::string& project, const std::string& instance) {
+    RoomsList list(_config);
+    std::lock_guard lock(_registry->mutex);
+    auto scope = _registry->rooms.find(Registry::Scope{project, instance});
+    if (scope != _registry->rooms.end()) {
+        for (const auto& [key, room] : scope->second) {
+            if (room->pending)
+                continue;
+            if (!list.add(key, static_cast<int64_t>(room->members.load()->size()),
+                          room->metadata_text))
+                break;
         }
     }
-    text.append("]}");
-    _send(*peer.self, make_frame(std::move(text)));
+    return list.finish();
+}
+
+// Under the registry lock.
+void RelayHub::_end_room(Room& room) {
+    room.ended.store(true, std::memory_order_release);
+    room.set_members(std::make_shared<const MemberTable>());
+    _registry->erase(room);
+    _counters.rooms.store(_registry->room_count);
+    // A claim still on its way is undone too: the directory handles both in order.
+    if (room.listed || room.pending)
+        _directory->release(room.address());
+}
+
+// On the directory's thread: the claim of a room this node is creating is settled.
+void RelayHub::_claimed(const std::shared_ptr<Room>& room, const ClaimAnswer& answer) {
+    std::lock_guard lock(_registry->mutex);
+    if (room->ended.load())
+        return; // its host left meanwhile
+    const auto members = room->members.load();
+    auto host = members->front().sink.lock();
+    if (answer.outcome == ClaimAnswer::Outcome::Claimed) {
+        room->pending = false;
+        room->listed = true;
+        if (host)
+            _send(*host, room_answer(*room, room->host_id));
+        for (const Member& m : *members) {
+            if (std::find(room->awaiting.begin(), room->awaiting.end(), m.id) ==
+                room->awaiting.end())
+                continue;
+            if (host)
+                _send(*host, peer_event("peer-joined", m.id));
+            if (auto sink = m.sink.lock())
+                _send(*sink, room_answer(*room, m.id));
+        }
+        room->awaiting.clear();
+        if (members->size() > 1)
+            _directory->set_peer_count(room->address(), static_cast<int64_t>(members->size()));
+        return;
+    }
+    // The room does not open here: another node has the key, or the directory is away.
+    room->pending = false;
+    _end_room(*room);
+    const std::string refusal = answer.outcome == ClaimAnswer::Outcome::Elsewhere
+                                    ? dump_json(Json{{"type", "error"},
+                                                     {"message", ROOM_ELSEWHERE},
+                                                     {"code", "room_elsewhere"},
+                                                     {"url", answer.url}})
+                                    : error_text(DIRECTORY_UNAVAILABLE, "directory_unavailable");
+    for (const Member& m : *members)
+        if (auto sink = m.sink.lock())
+            _send(*sink, refusal);
 }
 
 void RelayHub::_malformed(Peer& peer) {
@@ -413,22 +605,38 @@ void RelayHub::_malformed(Peer& peer) {
     _error(peer, MALFORMED, "bad_request");
 }
 
-void RelayHub::_error(Peer& peer, std::string_view message, std::string_view code) {
-    Json error = {{"type", "error"}, {"message", message}, {"code", code}};
-    _send(*peer.self, make_frame(error));
+// Past the free answers, a wrong password is answered only after a growing delay, so that
+// guessing a room's password online is slow.
+void RelayHub::_wrong_password(Peer& peer) {
+    ++peer.wrong_passwords;
+    const int64_t delay = wrong_password_delay_ms(peer.wrong_passwords);
+    if (delay == 0)
+        return _error(peer, "Wrong password.", "wrong_password");
+    peer.held_answer = error_text("Wrong password.", "wrong_password");
+    peer.held_until_ms = _clock.monotonic_ms() + delay;
 }
 
-void RelayHub::_send(PeerSink& sink, Frame frame) {
-    _counters.bytes_out.add(static_cast<int64_t>(frame->size()));
-    sink.send(std::move(frame));
+void RelayHub::_error(Peer& peer, std::string_view message, std::string_view code) {
+    _send(*peer.self, error_text(message, code));
+}
+
+void RelayHub::_send(PeerSink& sink, MessagePieces pieces) {
+    _counters.bytes_out.add(static_cast<int64_t>(pieces_size(pieces)));
+    sink.send(pieces);
+}
+
+void RelayHub::_send(PeerSink& sink, std::string_view text) {
+    _send(sink, MessagePieces(&text, 1));
+}
+
+std::string RelayHub::health_text() const {
+    return _directory ? "ok\n" + _directory->health_text() : "ok";
 }
 
 std::string RelayHub::metrics_text() const {
     std::string out;
     auto metric = [&out](const char* name, const char* type, const char* help, int64_t value) {
-        out.append("# HELP ").append(name).append(" ").append(help).append("\n");
-        out.append("# TYPE ").append(name).append(" ").append(type).append("\n");
-        out.append(name).append(" ").append(std::to_string(value)).append("\n");
+        append_metric(out, name, type, help, value);
     };
     metric("kickwire_relay_connections", "gauge", "Open WebSocket connections.",
            _counters.connections.load());
@@ -442,6 +650,8 @@ std::string RelayHub::metrics_text() const {
            _counters.bytes_in.total());
     metric("kickwire_relay_bytes_out_total", "counter", "Bytes of frames queued for sending.",
            _counters.bytes_out.total());
+    if (_directory)
+        out.append(_directory->metrics_text());
     return out;
 }
 

@@ -2,25 +2,29 @@
 
 #include "engine/core/clock.h"
 #include "engine/core/log.h"
+#include "relay/out_queue.h"
 #include "relay/relay_hub.h"
+#include "relay/ws_frame.h"
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
+#include <simdjson.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
-#include <deque>
 #include <mutex>
 #include <optional>
+#include <sys/socket.h>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 
@@ -40,7 +44,6 @@ constexpr auto HANDSHAKE_TIMEOUT = 10s;
 constexpr auto TEARDOWN_TIMEOUT = 5s; // a closing peer that does not drain is cut off
 constexpr auto ACCEPT_RETRY = 50ms;
 constexpr size_t HTTP_HEADER_LIMIT = 8 * 1024;
-constexpr size_t IDLE_BUFFER_BYTES = 8 * 1024; // read buffers above this shrink when idle
 
 // What the server keeps of each connection to close it on stop.
 class Closable {
@@ -49,15 +52,68 @@ class Closable {
     virtual void shut() = 0;
 };
 
+// A connection with output to write.
+class Flushable {
+  public:
+    virtual ~Flushable() = default;
+    virtual void flush() = 0;
+};
+
+// Each relay thread runs its own io_context and gathers the connections it queued output
+// for; one handler posted behind the work at hand flushes them all, so that everything
+// queued for a connection meanwhile leaves in one write.
+struct ThreadFlush {
+    net::io_context* ioc = nullptr;
+    std::vector<std::shared_ptr<Flushable>> dirty, flushing;
+    bool posted = false;
+};
+
+thread_local ThreadFlush t_flush;
+
+void flush_dirty() {
+    ThreadFlush& f = t_flush;
+    f.posted = false;
+    std::swap(f.dirty, f.flushing);
+    for (auto& c : f.flushing)
+        c->flush();
+    f.flushing.clear();
+}
+
+// False when the calling thread is not a relay thread.
+bool defer_flush(std::shared_ptr<Flushable> c) {
+    ThreadFlush& f = t_flush;
+    if (!f.ioc)
+        return false;
+    f.dirty.push_back(std::move(c));
+    if (!f.posted) {
+        f.posted = true;
+        net::post(*f.ioc, flush_dirty);
+    }
+    return true;
+}
+
+void run_relay_thread(net::io_context& ioc) {
+    t_flush.ioc = &ioc;
+    ioc.run();
+    t_flush.dirty.clear();
+    t_flush.ioc = nullptr;
+    t_flush.posted = false;
+}
+
 } // namespace
 
 struct RelayServer::Impl {
+    using WorkGuard = net::executor_work_guard<net::io_context::executor_type>;
+
     RelayConfig config;
     RelayHub hub;
+    std::atomic<int64_t> accepted{0}; // connections from accept to close, for the 503 gate
     std::mutex conns_mutex;
     std::unordered_map<Closable*, std::weak_ptr<Closable>> conns;
     std::optional<ssl::context> tls;
-    net::io_context ioc;
+    std::vector<std::unique_ptr<net::io_context>> iocs; // one per thread
+    std::vector<WorkGuard> guards;
+    size_t next_ioc = 0; // round robin of accepted connections; touched by the acceptor only
     tcp::acceptor acceptor;
     net::steady_timer accept_pause;
     std::optional<net::signal_set> signals;
@@ -67,20 +123,30 @@ struct RelayServer::Impl {
     std::atomic<bool> shut_down{false};
     uint16_t port = 0;
 
-    explicit Impl(const RelayConfig& c)
-        : config(c), hub(config, SystemClock::instance()),
-          ioc(c.threads > 0 ? c.threads : static_cast<int>(thread_count(c))), acceptor(ioc),
-          accept_pause(ioc) {}
+    Impl(const RelayConfig& c, RoomDirectory* directory)
+        : config(c), hub(config, SystemClock::instance(), directory),
+          iocs(make_iocs(thread_count(c))), acceptor(*iocs[0]), accept_pause(*iocs[0]) {
+        for (auto& ioc : iocs)
+            guards.push_back(net::make_work_guard(*ioc));
+    }
 
     static unsigned thread_count(const RelayConfig& c) {
-        if (c.threads > 0)
-            return static_cast<unsigned>(c.threads);
-        return std::max(1u, std::thread::hardware_concurrency());
+        const unsigned wanted =
+            c.threads > 0 ? static_cast<unsigned>(c.threads) : std::thread::hardware_concurrency();
+        return std::clamp(wanted, 1u, static_cast<unsigned>(MAX_THREADS));
+    }
+
+    static std::vector<std::unique_ptr<net::io_context>> make_iocs(unsigned n) {
+        std::vector<std::unique_ptr<net::io_context>> out;
+        for (unsigned i = 0; i < n; ++i)
+            out.push_back(std::make_unique<net::io_context>(1));
+        return out;
     }
 
     void do_accept();
-    void on_accept(beast::error_code ec, tcp::socket socket);
+    void on_accept(net::io_context& ioc, beast::error_code ec, tcp::socket socket);
     void shutdown();
+    bool start_threads(unsigned first);
     void add(Closable* key, std::weak_ptr<Closable> conn) {
         std::lock_guard lock(conns_mutex);
         conns.emplace(key, std::move(conn));
@@ -108,7 +174,7 @@ http::response<http::string_body> http_answer(const http::request<http::empty_bo
     if (req.method() == http::verb::get && path == "/healthz") {
         res.result(http::status::ok);
         res.set(http::field::content_type, "text/plain");
-        res.body() = "ok";
+        res.body() = hub.health_text();
     } else if (req.method() == http::verb::get && path == "/metrics") {
         res.result(http::status::ok);
         res.set(http::field::content_type, "text/plain; version=0.0.4");
@@ -132,28 +198,41 @@ http::response<http::string_body> busy_answer(const http::request<http::empty_bo
 }
 
 // One client connection over `Stream` (plain TCP or TLS): the HTTP request, then either an
-// HTTP answer or the WebSocket session. Every handler runs on the connection's strand;
-// send() and close() may come from any thread.
+// HTTP answer or the WebSocket session. Beast parses the request and answers the upgrade;
+// from then on the connection frames WebSocket itself (ws_frame.h), so that every frame
+// queued while a write is in flight leaves in the next single write.
+//
+// Every handler runs on the connection's own thread (its io_context has one). send() and
+// close() may come from any thread. Over plain TCP, output is written straight from the
+// thread that queued it, once that thread is done with its current work; over TLS the
+// connection's own thread writes, since a TLS session is not shared between threads.
 template <class Stream>
 class Connection final : public PeerSink,
                          public Closable,
+                         public Flushable,
                          public std::enable_shared_from_this<Connection<Stream>> {
+    static constexpr bool PLAIN = std::is_same_v<Stream, beast::tcp_stream>;
+
   public:
     template <class... Args>
-    Connection(RelayServer::Impl& server, tcp::socket socket, Args&&... args)
-        : _server(server), _ws(std::move(socket), std::forward<Args>(args)...),
-          _timer(_ws.get_executor()) {}
+    Connection(RelayServer::Impl& server, net::io_context& ioc, tcp::socket socket, Args&&... args)
+        : _server(server), _ioc(ioc), _ws(std::move(socket), std::forward<Args>(args)...),
+          _timer(ioc), _hold_timer(ioc), _reader(server.config.max_frame_bytes),
+          _out(server.config.max_queued_bytes) {
+        _server.accepted.fetch_add(1);
+    }
 
     ~Connection() override {
         if (_peer)
             _server.hub.disconnect(*_peer);
         _server.remove(this);
+        _server.accepted.fetch_sub(1);
     }
 
     void start() {
         _server.add(this, this->weak_from_this());
         beast::get_lowest_layer(_ws).expires_after(HANDSHAKE_TIMEOUT);
-        if constexpr (std::is_same_v<Stream, beast::tcp_stream>) {
+        if constexpr (PLAIN) {
             _read_request();
         } else {
             _ws.next_layer().async_handshake(
@@ -164,36 +243,7 @@ class Connection final : public PeerSink,
         }
     }
 
-    void send(Frame frame) override {
-        enum class Next { Nothing, Write, Overflow } next = Next::Nothing;
-        {
-            std::lock_guard lock(_out_mutex);
-            if (_closing)
-                return;
-            if (_queued_bytes + frame->size() > _server.config.max_queued_bytes) {
-                _closing = true;
-                _queue.clear();
-                _queued_bytes = 0;
-                next = Next::Overflow;
-            } else {
-                _queued_bytes += frame->size();
-                _queue.push_back(std::move(frame));
-                if (!_writing)
-                    next = Next::Write;
-                _writing = true;
-            }
-        }
-        if (next == Next::Write) {
-            net::dispatch(_ws.get_executor(),
-                          [self = this->shared_from_this()] { self->_write_next(); });
-        } else if (next == Next::Overflow) {
-            // This receiver is too slow: it is closed, and nobody waits for it.
-            _post([](Connection& c) {
-                kw::log::warning("[Relay] Closing " + c._peer->id + ": slow consumer");
-                c._begin_close(CLOSE_POLICY, "slow consumer");
-            });
-        }
-    }
+    void send(MessagePieces pieces) override { _queue(Opcode::Text, pieces); }
 
     void close(uint16_t code, std::string_view reason) override {
         {
@@ -201,55 +251,77 @@ class Connection final : public PeerSink,
             if (_closing)
                 return;
             _closing = true;
-            _queue.clear();
-            _queued_bytes = 0;
+            _out.clear();
         }
         std::string why(reason);
         _post([code, why](Connection& c) { c._begin_close(code, why); });
     }
 
     void shut() override {
-        _post([](Connection& c) {
-            {
-                std::lock_guard lock(c._out_mutex);
-                c._closing = true;
-                c._queue.clear();
-            }
-            c._timer.cancel();
-            beast::error_code ec;
-            beast::get_lowest_layer(c._ws).socket().shutdown(tcp::socket::shutdown_both, ec);
-            beast::get_lowest_layer(c._ws).close();
-        });
+        _post([](Connection& c) { c._close_socket(); });
+    }
+
+    void flush() override {
+        std::unique_lock lock(_out_mutex);
+        _flush_queued = false;
+        if (_out.in_flight() || !_out.has_pending() || _socket_closed)
+            return;
+        if constexpr (PLAIN) {
+            if (!_closing)
+                return _send_directly(lock);
+        }
+        if (!_ioc.get_executor().running_in_this_thread()) {
+            lock.unlock();
+            _post([](Connection& c) { c.flush(); });
+            return;
+        }
+        const std::string_view batch = _out.take_batch();
+        lock.unlock();
+        _write(batch);
     }
 
   private:
     RelayServer::Impl& _server;
-    websocket::stream<Stream> _ws;
-    beast::flat_buffer _buffer;
+    net::io_context& _ioc;
+    websocket::stream<Stream> _ws; // for the handshake; then only its next layer is used
+    beast::flat_buffer _http_buffer;
     std::optional<http::request_parser<http::empty_body>> _parser;
-    net::steady_timer _timer;
+    net::steady_timer _timer;      // pings and the idle deadline, then the teardown cut-off
+    net::steady_timer _hold_timer; // an answer the hub holds back
+    FrameReader _reader;
     std::unique_ptr<Peer> _peer;
     int64_t _last_heard_ms = 0;
     int64_t _next_ping_ms = 0;
-    bool _ping_in_flight = false;
-    bool _close_started = false;
+    bool _close_started = false; // our close frame is queued
+    bool _got_close = false;     // the peer's close frame came
 
-    std::mutex _out_mutex; // guards the fields below; held only to queue or unqueue
-    std::deque<Frame> _queue;
-    size_t _queued_bytes = 0;
-    bool _writing = false;
-    bool _closing = false;
+    std::mutex _out_mutex; // guards the fields below; never held across a socket call
+    OutQueue _out;
+    bool _flush_queued = false;
+    bool _closing = false;      // no more messages are queued
+    bool _close_queued = false; // our close frame is in _out
+    bool _sending = false;      // some thread is in send() on the socket
+    bool _close_after_send = false;
+    bool _socket_closed = false;
 
     template <class F> void _post(F f) {
-        net::post(_ws.get_executor(),
-                  [self = this->shared_from_this(), f = std::move(f)]() { f(*self); });
+        net::post(_ioc, [self = this->shared_from_this(), f = std::move(f)]() { f(*self); });
     }
+
+    decltype(auto) _transport() {
+        if constexpr (PLAIN)
+            return (beast::get_lowest_layer(_ws).socket());
+        else
+            return (_ws.next_layer());
+    }
+
+    tcp::socket& _socket() { return beast::get_lowest_layer(_ws).socket(); }
 
     void _read_request() {
         _parser.emplace();
         _parser->header_limit(HTTP_HEADER_LIMIT);
         _parser->body_limit(1024);
-        http::async_read(_ws.next_layer(), _buffer, *_parser,
+        http::async_read(_ws.next_layer(), _http_buffer, *_parser,
                          [self = this->shared_from_this()](beast::error_code ec, size_t) {
                              if (!ec)
                                  self->_on_request();
@@ -261,19 +333,15 @@ class Connection final : public PeerSink,
         _parser.reset();
         if (!websocket::is_upgrade(req))
             return _answer_http(http_answer(req, _server.hub));
-        if (_server.hub.connection_count() >= _server.config.max_connections) {
+        if (_server.accepted.load() > _server.config.max_connections) {
             kw::log::warning("[Relay] Refusing a connection: connection limit reached");
             return _answer_http(busy_answer(req));
         }
-        beast::get_lowest_layer(_ws).expires_never();
         websocket::stream_base::timeout timeout{};
         timeout.handshake_timeout = HANDSHAKE_TIMEOUT;
         timeout.idle_timeout = websocket::stream_base::none();
-        timeout.keep_alive_pings = false; // our own timer pings on the contract's schedule
+        timeout.keep_alive_pings = false;
         _ws.set_option(timeout);
-        _ws.read_message_max(_server.config.max_frame_bytes);
-        _ws.control_callback(
-            [this](websocket::frame_type, beast::string_view) { _last_heard_ms = now_ms(); });
         _ws.async_accept(req, [self = this->shared_from_this()](beast::error_code ec) {
             if (!ec)
                 self->_on_open();
@@ -285,85 +353,218 @@ class Connection final : public PeerSink,
         http::async_write(_ws.next_layer(), *owned,
                           [self = this->shared_from_this(), owned](beast::error_code, size_t) {
                               beast::error_code ec;
-                              beast::get_lowest_layer(self->_ws).socket().shutdown(
-                                  tcp::socket::shutdown_send, ec);
+                              self->_socket().shutdown(tcp::socket::shutdown_send, ec);
                           });
     }
 
     void _on_open() {
+        beast::get_lowest_layer(_ws).expires_never();
+        // Bytes the client sent right behind its request are its first frames.
+        const size_t early = _http_buffer.size();
+        if (early > 0) {
+            auto room = _reader.prepare(early);
+            net::buffer_copy(net::buffer(room.data(), early), _http_buffer.data());
+            _reader.commit(early);
+        }
+        _http_buffer = beast::flat_buffer();
         _last_heard_ms = now_ms();
         _next_ping_ms = _last_heard_ms + _server.config.ping_interval_ms;
         _peer = _server.hub.connect(this->shared_from_this());
         _schedule_ping();
-        _read();
+        _process();
     }
 
     void _read() {
-        _ws.async_read(_buffer, [self = this->shared_from_this()](beast::error_code ec, size_t) {
-            self->_on_read(ec);
-        });
+        const auto room = _reader.prepare();
+        _transport().async_read_some(
+            net::buffer(room.data(), room.size()),
+            [self = this->shared_from_this()](beast::error_code ec, size_t n) {
+                if (ec)
+                    return self->_close_socket();
+                self->_reader.commit(n);
+                self->_on_read();
+            });
     }
 
-    void _on_read(beast::error_code ec) {
-        if (ec) {
-            if (ec == websocket::error::message_too_big)
-                kw::log::warning("[Relay] Closed " + _peer->id + ": frame too big");
-            return _finish();
-        }
+    void _on_read() {
         _last_heard_ms = now_ms();
-        const auto data = _buffer.cdata();
-        if (_ws.got_text()) {
-            _server.hub.receive_text(
-                *_peer, std::string_view(static_cast<const char*>(data.data()), data.size()));
-        } else {
-            _server.hub.receive_binary(*_peer, data.size());
+        _process();
+    }
+
+    // Handles every complete frame buffered, then reads on; while the hub holds an answer
+    // back, reading waits for it.
+    void _process() {
+        using Kind = FrameReader::Event::Kind;
+        FrameReader::Event event;
+        while (!_server.hub.holding(*_peer) && _reader.next(event)) {
+            switch (event.kind) {
+            case Kind::Text:
+                if (_close_started)
+                    break;
+                if (!simdjson::validate_utf8(event.data.data(), event.data.size())) {
+                    kw::log::warning("[Relay] Closing " + _peer->id + ": text is not UTF-8");
+                    _begin_close(CLOSE_BAD_DATA, "text is not UTF-8");
+                    break;
+                }
+                _server.hub.receive_text(*_peer, event.data);
+                break;
+            case Kind::Binary:
+                if (!_close_started)
+                    _server.hub.receive_binary(*_peer, event.data.size());
+                break;
+            case Kind::Ping:
+                _queue(Opcode::Pong, event.data);
+                break;
+            case Kind::Pong:
+                break;
+            case Kind::Close:
+                _got_close = true;
+                if (!_close_started) {
+                    _begin_close(event.code == 0 ? CLOSE_NORMAL : event.code, "");
+                } else if (_close_written()) {
+                    return _close_socket();
+                }
+                break; // the socket closes once our close frame is out
+            case Kind::Failed:
+                if (event.code == CLOSE_TOO_BIG)
+                    kw::log::warning("[Relay] Closing " + _peer->id + ": frame too big");
+                _begin_close(event.code,
+                             event.code == CLOSE_TOO_BIG ? "frame too big" : "protocol error");
+                break;
+            }
         }
-        _buffer.consume(_buffer.size());
-        if (_buffer.capacity() > IDLE_BUFFER_BYTES)
-            _buffer.shrink_to_fit();
+        if (_server.hub.holding(*_peer)) {
+            const int64_t wait = _peer->held_until_ms - now_ms();
+            _hold_timer.expires_after(std::chrono::milliseconds(std::max<int64_t>(0, wait)));
+            _hold_timer.async_wait([self = this->shared_from_this()](beast::error_code ec) {
+                if (ec)
+                    return;
+                self->_server.hub.release_held(*self->_peer);
+                self->_process();
+            });
+            return;
+        }
+        if (_reader.failed())
+            _reader.discard(); // drained until the peer closes or the cut-off
+        _reader.shrink_when_idle();
         _read();
     }
 
-    void _finish() {
-        _timer.cancel();
+    // Queues a frame from any thread and makes sure a flush follows.
+    void _queue(Opcode opcode, MessagePieces pieces) {
+        bool overflow = false, schedule = false;
         {
             std::lock_guard lock(_out_mutex);
+            if (_closing)
+                return;
+            if (!_out.push(opcode, pieces)) {
+                _closing = true;
+                _out.clear();
+                overflow = true;
+            } else if (!_out.in_flight() && !_flush_queued) {
+                _flush_queued = schedule = true;
+            }
+        }
+        if (schedule && !defer_flush(this->shared_from_this()))
+            _post([](Connection& c) { c.flush(); });
+        if (overflow) {
+            // This receiver is too slow: it is closed, and nobody waits for it.
+            _post([](Connection& c) {
+                kw::log::warning("[Relay] Closing " + c._peer->id + ": slow consumer");
+                c._begin_close(CLOSE_POLICY, "slow consumer");
+            });
+        }
+    }
+
+    void _queue(Opcode opcode, std::string_view payload) {
+        _queue(opcode, MessagePieces(&payload, 1));
+    }
+
+    bool _close_written() {
+        std::lock_guard lock(_out_mutex);
+        return _close_queued && !_out.in_flight() && !_out.has_pending();
+    }
+
+    // Plain TCP: writes the pending bytes with non-blocking sends from the calling thread
+    // for as long as the socket takes them whole; the rest goes to the connection's thread.
+    void _send_directly(std::unique_lock<std::mutex>& lock) {
+        for (;;) {
+            const std::string_view batch = _out.take_batch();
+            const int fd = _socket().native_handle();
+            _sending = true;
+            lock.unlock();
+            const ssize_t n = ::send(fd, batch.data(), batch.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+            const int error = errno;
+            lock.lock();
+            _sending = false;
+            if (_close_after_send) {
+                _out.batch_written();
+                lock.unlock();
+                return _post([](Connection& c) { c._close_socket(); });
+            }
+            if (n == static_cast<ssize_t>(batch.size())) {
+                _out.batch_written();
+                if (!_out.has_pending())
+                    return;
+                if (_closing) {
+                    lock.unlock();
+                    return _post([](Connection& c) { c.flush(); });
+                }
+                continue;
+            }
+            if (n < 0 && error != EAGAIN && error != EWOULDBLOCK && error != EINTR) {
+                // The link is broken; reading finds out too and ends the connection.
+                _out.batch_written();
+                _closing = true;
+                _out.clear();
+                return;
+            }
+            const size_t sent = n > 0 ? static_cast<size_t>(n) : 0;
+            lock.unlock();
+            return _post([batch, sent](Connection& c) { c._write(batch.substr(sent)); });
+        }
+    }
+
+    // On the connection's thread: writes the rest of the batch in flight.
+    void _write(std::string_view rest) {
+        {
+            std::lock_guard lock(_out_mutex);
+            if (_socket_closed) {
+                _out.batch_written();
+                return;
+            }
+        }
+        net::async_write(_transport(), net::buffer(rest.data(), rest.size()),
+                         [self = this->shared_from_this()](beast::error_code ec, size_t) {
+                             self->_on_written(ec);
+                         });
+    }
+
+    void _on_written(beast::error_code ec) {
+        std::unique_lock lock(_out_mutex);
+        _out.batch_written();
+        if (ec) {
             _closing = true;
-            _queue.clear();
-            _queued_bytes = 0;
+            _out.clear();
+            return;
         }
-        if (_peer)
-            _server.hub.disconnect(*_peer);
+        if (_out.has_pending() && !_socket_closed) {
+            lock.unlock();
+            return flush();
+        }
+        const bool close_written = _close_queued;
+        lock.unlock();
+        if (close_written)
+            _on_close_written();
     }
 
-    void _write_next() {
-        Frame frame;
-        {
-            std::lock_guard lock(_out_mutex);
-            if (_queue.empty() || _closing) {
-                _writing = false;
-                return;
-            }
-            frame = _queue.front();
-        }
-        _ws.text(true);
-        _ws.async_write(net::buffer(*frame),
-                        [self = this->shared_from_this(), frame](beast::error_code ec, size_t) {
-                            self->_on_write(ec, frame->size());
-                        });
-    }
-
-    void _on_write(beast::error_code ec, size_t bytes) {
-        {
-            std::lock_guard lock(_out_mutex);
-            if (ec || _closing) {
-                _writing = false;
-                return;
-            }
-            _queue.pop_front();
-            _queued_bytes -= bytes;
-        }
-        _write_next();
+    // Our close frame is out. After the peer's close the socket closes; before it, nothing
+    // more goes out and reading waits for the peer's answer (or the teardown cut-off).
+    void _on_close_written() {
+        if (_got_close)
+            return _close_socket();
+        beast::error_code ec;
+        _socket().shutdown(tcp::socket::shutdown_send, ec);
     }
 
     void _begin_close(uint16_t code, const std::string& reason) {
@@ -371,16 +572,47 @@ class Connection final : public PeerSink,
             return;
         _close_started = true;
         _timer.cancel();
+        _hold_timer.cancel();
         if (_peer)
             _server.hub.disconnect(*_peer);
+        {
+            std::lock_guard lock(_out_mutex);
+            _closing = true;
+            _out.clear();
+            _out.push_close(code, reason);
+            _close_queued = true;
+        }
         // A peer that stopped reading may never take the close frame: cut it off after a while.
         _timer.expires_after(TEARDOWN_TIMEOUT);
         _timer.async_wait([self = this->shared_from_this()](beast::error_code ec) {
             if (!ec)
-                beast::get_lowest_layer(self->_ws).close();
+                self->_close_socket();
         });
-        websocket::close_reason why(static_cast<websocket::close_code>(code), reason);
-        _ws.async_close(why, [self = this->shared_from_this()](beast::error_code) {});
+        flush();
+    }
+
+    // On the connection's thread. A send in progress on another thread is waited for: it
+    // calls again when done.
+    void _close_socket() {
+        {
+            std::lock_guard lock(_out_mutex);
+            if (_socket_closed)
+                return;
+            _closing = true;
+            _out.clear();
+            if (_sending) {
+                _close_after_send = true;
+                return;
+            }
+            _socket_closed = true;
+        }
+        _timer.cancel();
+        _hold_timer.cancel();
+        if (_peer)
+            _server.hub.disconnect(*_peer);
+        beast::error_code ec;
+        _socket().shutdown(tcp::socket::shutdown_both, ec);
+        _socket().close(ec);
     }
 
     // Wakes for the next ping or for the idle deadline, whichever comes first, so a silent
@@ -401,18 +633,11 @@ class Connection final : public PeerSink,
         const int64_t now = now_ms();
         if (now - _last_heard_ms >= _server.config.idle_timeout_ms) {
             kw::log::info("[Relay] Closing " + _peer->id + ": silent too long");
-            _server.hub.disconnect(*_peer);
-            beast::get_lowest_layer(_ws).close();
-            return;
+            return _close_socket();
         }
         if (now >= _next_ping_ms) {
             _next_ping_ms = now + _server.config.ping_interval_ms;
-            if (!_ping_in_flight) {
-                _ping_in_flight = true;
-                _ws.async_ping({}, [self = this->shared_from_this()](beast::error_code) {
-                    self->_ping_in_flight = false;
-                });
-            }
+            _queue(Opcode::Ping, std::string_view());
         }
         _schedule_ping();
     }
@@ -424,12 +649,14 @@ using TlsConnection = Connection<beast::ssl_stream<beast::tcp_stream>>;
 } // namespace
 
 void RelayServer::Impl::do_accept() {
-    acceptor.async_accept(net::make_strand(ioc), [this](beast::error_code ec, tcp::socket socket) {
-        on_accept(ec, std::move(socket));
+    // Connections are dealt out to the threads in turn.
+    net::io_context& ioc = *iocs[next_ioc++ % iocs.size()];
+    acceptor.async_accept(ioc, [this, &ioc](beast::error_code ec, tcp::socket socket) {
+        on_accept(ioc, ec, std::move(socket));
     });
 }
 
-void RelayServer::Impl::on_accept(beast::error_code ec, tcp::socket socket) {
+void RelayServer::Impl::on_accept(net::io_context& ioc, beast::error_code ec, tcp::socket socket) {
     if (ec == net::error::operation_aborted || !acceptor.is_open())
         return;
     if (ec) {
@@ -444,10 +671,13 @@ void RelayServer::Impl::on_accept(beast::error_code ec, tcp::socket socket) {
     }
     beast::error_code ignored;
     socket.set_option(tcp::no_delay(true), ignored);
-    if (tls)
-        std::make_shared<TlsConnection>(*this, std::move(socket), *tls)->start();
-    else
-        std::make_shared<PlainConnection>(*this, std::move(socket))->start();
+    if (tls) {
+        auto c = std::make_shared<TlsConnection>(*this, ioc, std::move(socket), *tls);
+        net::post(ioc, [c] { c->start(); });
+    } else {
+        auto c = std::make_shared<PlainConnection>(*this, ioc, std::move(socket));
+        net::post(ioc, [c] { c->start(); });
+    }
     do_accept();
 }
 
@@ -466,14 +696,55 @@ void RelayServer::Impl::shutdown() {
     }
     for (auto& c : live)
         c->shut();
+    // Each thread returns once its connections are gone.
+    for (auto& guard : guards)
+        guard.reset();
     shut_down = true;
 }
 
-RelayServer::RelayServer(const RelayConfig& config) : _impl(std::make_unique<Impl>(config)) {}
+bool RelayServer::Impl::start_threads(unsigned first) {
+    try {
+        for (unsigned i = first; i < iocs.size(); ++i)
+            threads.emplace_back([ioc = iocs[i].get()] { run_relay_thread(*ioc); });
+    } catch (const std::system_error& e) {
+        kw::log::error("[Relay] Cannot start " + std::to_string(iocs.size()) +
+                       " threads: " + e.what());
+        for (auto& ioc : iocs)
+            ioc->stop();
+        for (auto& t : threads)
+            t.join();
+        threads.clear();
+        return false;
+    }
+    return true;
+}
+
+RelayServer::RelayServer(const RelayConfig& config, RoomDirectory* directory)
+    : _impl(std::make_unique<Impl>(config, directory)) {}
 
 RelayServer::~RelayServer() {
     stop();
 }
+
+namespace {
+
+// An address as given, or else the host name's first IPv4 address (IPv6 when it has none).
+std::optional<net::ip::address> listen_address(net::io_context& ioc, const std::string& host) {
+    beast::error_code ec;
+    const auto address = net::ip::make_address(host, ec);
+    if (!ec)
+        return address;
+    tcp::resolver resolver(ioc);
+    const auto results = resolver.resolve(host, "", tcp::resolver::passive, ec);
+    if (ec || results.empty())
+        return std::nullopt;
+    for (const auto& entry : results)
+        if (entry.endpoint().address().is_v4())
+            return entry.endpoint().address();
+    return results.begin()->endpoint().address();
+}
+
+} // namespace
 
 bool RelayServer::listen(std::string* error) {
     auto fail = [error](const std::string& what) {
@@ -498,11 +769,11 @@ bool RelayServer::listen(std::string* error) {
         if (ec)
             return fail("Cannot load the TLS key " + s.config.tls_key);
     }
-    beast::error_code ec;
-    const auto address = net::ip::make_address(s.config.host, ec);
-    if (ec)
+    const auto address = listen_address(*s.iocs[0], s.config.host);
+    if (!address)
         return fail("Bad listen address " + s.config.host);
-    const tcp::endpoint endpoint(address, s.config.port);
+    beast::error_code ec;
+    const tcp::endpoint endpoint(*address, s.config.port);
     s.acceptor.open(endpoint.protocol(), ec);
     if (!ec)
         s.acceptor.set_option(net::socket_base::reuse_address(true), ec);
@@ -527,29 +798,26 @@ uint16_t RelayServer::port() const {
     return _impl->port;
 }
 
-void RelayServer::run_until_signal() {
+bool RelayServer::run_until_signal() {
     Impl& s = *_impl;
-    s.signals.emplace(s.ioc, SIGINT, SIGTERM);
+    s.signals.emplace(*s.iocs[0], SIGINT, SIGTERM);
     s.signals->async_wait([impl = _impl.get()](beast::error_code ec, int) {
         if (ec)
             return;
         kw::log::info("[Relay] Stopping");
         impl->shutdown();
     });
-    const unsigned n = Impl::thread_count(s.config);
-    for (unsigned i = 1; i < n; ++i)
-        s.threads.emplace_back([&s] { s.ioc.run(); });
-    s.ioc.run();
+    if (!s.start_threads(1))
+        return false;
+    run_relay_thread(*s.iocs[0]);
     for (auto& t : s.threads)
         t.join();
     s.threads.clear();
+    return true;
 }
 
-void RelayServer::start() {
-    Impl& s = *_impl;
-    const unsigned n = Impl::thread_count(s.config);
-    for (unsigned i = 0; i < n; ++i)
-        s.threads.emplace_back([&s] { s.ioc.run(); });
+bool RelayServer::start() {
+    return _impl->start_threads(0);
 }
 
 void RelayServer::stop() {
@@ -563,10 +831,10 @@ void RelayServer::stop() {
         s.shutdown();
         return;
     }
-    net::post(s.ioc, [impl = _impl.get()] { impl->shutdown(); });
+    net::post(*s.iocs[0], [impl = _impl.get()] { impl->shutdown(); });
     // Closed sockets drain in a few milliseconds; whatever lingers is cut off.
     const auto deadline = std::chrono::steady_clock::now() + 2s;
-    while (std::chrono::steady_clock::now() < deadline && !s.ioc.stopped()) {
+    while (std::chrono::steady_clock::now() < deadline) {
         {
             std::lock_guard conns_lock(s.conns_mutex);
             if (s.conns.empty() && s.shut_down)
@@ -574,7 +842,8 @@ void RelayServer::stop() {
         }
         std::this_thread::sleep_for(1ms);
     }
-    s.ioc.stop();
+    for (auto& ioc : s.iocs)
+        ioc->stop();
     for (auto& t : s.threads)
         t.join();
     s.threads.clear();

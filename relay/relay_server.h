@@ -5,6 +5,7 @@
 // relay_server.cpp only.
 
 #include "relay/relay_config.h"
+#include "relay/room_directory.h"
 
 #include <cstdint>
 #include <memory>
@@ -14,7 +15,9 @@ namespace kw::relay {
 
 class RelayServer {
   public:
-    explicit RelayServer(const RelayConfig& config);
+    // With a `directory`, a node of a cluster (see RelayHub); the directory must have
+    // stopped calling back before the server is destroyed.
+    explicit RelayServer(const RelayConfig& config, RoomDirectory* directory = nullptr);
     ~RelayServer(); // stops and joins
     RelayServer(const RelayServer&) = delete;
     RelayServer& operator=(const RelayServer&) = delete;
@@ -26,10 +29,11 @@ class RelayServer {
     uint16_t port() const;
 
     // Runs the relay on the configured number of threads, the caller's among them, until
-    // stop() or SIGINT/SIGTERM.
-    void run_until_signal();
-    // Runs the relay on background threads and returns at once.
-    void start();
+    // stop() or SIGINT/SIGTERM. False, at once, when the threads cannot be started.
+    bool run_until_signal();
+    // Runs the relay on background threads and returns at once; false when the threads
+    // cannot be started.
+    bool start();
     // Closes every connection and the listener, then stops and joins the threads.
     // Idempotent; call it from outside the relay's threads.
     void stop();

@@ -7,8 +7,9 @@ PACKAGES=(
     g++ cmake ninja-build pkg-config git
     libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev
     libboost-dev libssl-dev libcurl4-openssl-dev ca-certificates openssl
-    nlohmann-json3-dev libtomlplusplus-dev libcli11-dev
+    nlohmann-json3-dev libtomlplusplus-dev libcli11-dev libsimdjson-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    libhiredis-dev redis-server
     clang clang-format xvfb xauth sox
     dpkg-dev file help2man
 )

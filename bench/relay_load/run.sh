@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
-# Ramps R (rooms of 12 peers at game rates) against kickwire-relay (Release build) and
-# against the Node.js yardstick in bench/peers/, then measures memory per idle connection.
-# Prints one line per run and, at the end, the largest R each relay carries with p99 under
-# 5 ms and every message delivered.
+# Ramps R (rooms of 12 peers at game rates) against kickwire-relay (Release build, on
+# RELAY_THREADS threads and on one) and against the two Node.js yardsticks in bench/peers/
+# (ws and uWebSockets), then measures memory per idle connection. Prints one line per run
+# and, at the end, the largest R each relay carries with p99 under 5 ms and at least
+# 99.9 % delivered.
 #
-#   bench/relay_load/run.sh                 # default ramp
+#   bench/relay_load/run.sh                 # default ramp, every relay
 #   bench/relay_load/run.sh 50 100 200      # chosen R values
+#   KINDS="kickwire node-uws" bench/relay_load/run.sh 100
 #
 # The relay under test and the generator compete for the same machine, so each is pinned
 # to its own cores: RELAY_CPUS (default 0-7, the relay runs one thread per core there) and
-# GEN_CPUS (default 8-14, the generator runs as many threads). The Node relay is one thread
-# by nature and gets the same cores.
+# GEN_CPUS (default 8-14, the generator runs as many threads). The Node relays are one
+# thread by nature and get the same cores. "cpu_us_per_msg" is the relay's CPU time over
+# the messages delivered.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="$root/build/relay-release"
@@ -20,6 +23,7 @@ RELAY_THREADS="${RELAY_THREADS:-8}"
 GEN_THREADS="${GEN_THREADS:-7}"
 SECONDS_MEASURED="${SECONDS_MEASURED:-5}"
 P99_LIMIT_MS=5
+KINDS="${KINDS:-kickwire kickwire-1t node-ws node-uws}"
 ROOMS=("$@")
 [ ${#ROOMS[@]} -gt 0 ] || ROOMS=(5 10 15 20 30 40 50 60 70 80 100 125 150 200)
 
@@ -53,12 +57,24 @@ wait_port() {
 
 start_relay() { # kind
     port=$((port + 1))
-    if [ "$1" = kickwire ]; then
+    case "$1" in
+    kickwire)
         taskset -c "$RELAY_CPUS" "$relay_bin" --listen "127.0.0.1:$port" \
             --threads "$RELAY_THREADS" 2>/dev/null &
-    else
-        taskset -c "$RELAY_CPUS" node "$root/bench/peers/relay.js" "$port" 2>/dev/null &
-    fi
+        ;;
+    kickwire-1t)
+        taskset -c "$RELAY_CPUS" "$relay_bin" --listen "127.0.0.1:$port" --threads 1 \
+            2>/dev/null &
+        ;;
+    node-ws) taskset -c "$RELAY_CPUS" node "$root/bench/peers/relay.js" "$port" 2>/dev/null & ;;
+    node-uws)
+        taskset -c "$RELAY_CPUS" node "$root/bench/peers/relay_uws.js" "$port" 2>/dev/null &
+        ;;
+    *)
+        echo "unknown relay kind $1" >&2
+        exit 2
+        ;;
+    esac
     pid=$!
     wait_port
 }
@@ -67,8 +83,9 @@ field() { # line name
     sed -n "s/.*\b$2=\([0-9.]*\).*/\1/p" <<<"$1"
 }
 
+echo "machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
 declare -A best
-for kind in kickwire node; do
+for kind in $KINDS; do
     best[$kind]=0
     for r in "${ROOMS[@]}"; do
         start_relay "$kind"
@@ -82,7 +99,7 @@ for kind in kickwire node; do
         delivered=$(field "$line" delivered_per_s)
         [ -n "$p99" ] || break
         if awk -v p="$p99" -v e="$expected" -v d="$delivered" -v l="$P99_LIMIT_MS" \
-            'BEGIN { exit !(p < l && d >= 0.99 * e) }'; then
+            'BEGIN { exit !(p < l && d >= 0.999 * e) }'; then
             best[$kind]=$r
         else
             break
@@ -90,10 +107,14 @@ for kind in kickwire node; do
     done
 done
 
-for kind in kickwire node; do
+for kind in $KINDS; do
+    [ "$kind" = kickwire-1t ] && continue
     start_relay "$kind"
     echo "$kind idle: $("$load_bin" --port "$port" --idle 5000 --pid "$pid")"
     stop_relay
 done
 
-echo "largest R with p99 < ${P99_LIMIT_MS} ms: kickwire-relay ${best[kickwire]}, node ws ${best[node]}"
+echo "machine: load average $(cut -d' ' -f1-3 /proc/loadavg)"
+for kind in $KINDS; do
+    echo "largest R with p99 < ${P99_LIMIT_MS} ms, $kind: ${best[$kind]}"
+done

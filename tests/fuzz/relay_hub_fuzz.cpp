@@ -22,8 +22,11 @@ bool leaks_password(const kw::Json& metadata) {
 }
 
 struct CheckingSink final : PeerSink {
-    void send(Frame frame) override {
-        auto message = kw::parse_json_object(*frame, 512);
+    void send(MessagePieces pieces) override {
+        std::string frame;
+        for (std::string_view piece : pieces)
+            frame.append(piece);
+        auto message = kw::parse_json_object(frame, 512);
         if (!message || !message->contains("type"))
             std::abort();
         if (leaks_password(kw::read_object(*message, "metadata")))

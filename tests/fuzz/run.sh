@@ -10,10 +10,10 @@ clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-reco
     -I"$root" \
     "$here/relay_hub_fuzz.cpp" \
     "$root/relay/relay_hub.cpp" "$root/relay/rate_limiter.cpp" "$root/relay/password_hash.cpp" \
-    "$root/relay/peer_id.cpp" \
+    "$root/relay/peer_id.cpp" "$root/relay/message_scan.cpp" "$root/relay/ws_frame.cpp" \
     "$root/engine/core/json_read.cpp" "$root/engine/core/log.cpp" \
     "$root/engine/core/clock.cpp" "$root/engine/core/color.cpp" \
-    -lcrypto -o "$out/relay_hub_fuzz"
+    -lcrypto -lsimdjson -o "$out/relay_hub_fuzz"
 # New inputs go to the build tree; the committed seeds stay as they are.
 "$out/relay_hub_fuzz" -max_total_time="${FUZZ_SECONDS:-30}" -max_len=8192 -timeout=10 \
     -print_final_stats=1 "$out/corpus" "$here/corpus"

@@ -120,15 +120,68 @@ TEST(RelayProcessTest, WssWithACertificateKeepsPasswordsOutOfTheLog) {
     fs::remove_all(dir);
 }
 
-TEST(RelayProcessTest, RefusesUnusableSettings) {
-    for (std::vector<std::string> args :
-         {std::vector<std::string>{"--listen", "nonsense"}, {"--tls-cert", "/nonexistent.pem"}}) {
-        std::string cmd = std::string(KW_RELAY_BIN);
-        for (auto& a : args)
-            cmd += " " + a;
-        cmd += " >/dev/null 2>&1";
-        EXPECT_NE(std::system(cmd.c_str()), 0) << cmd;
+// Runs the relay to its exit; the exit status, with its output in `output`.
+int run_relay(const std::vector<std::string>& args, std::string& output) {
+    std::string cmd = std::string(KW_RELAY_BIN);
+    for (auto& a : args)
+        cmd += " " + a;
+    cmd += " 2>&1";
+    FILE* out = popen(cmd.c_str(), "r");
+    if (!out)
+        return -1;
+    char buffer[512];
+    output.clear();
+    while (std::fgets(buffer, sizeof buffer, out))
+        output += buffer;
+    const int status = pclose(out);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(RelayProcessTest, RefusesUnusableSettingsNamingTheFlag) {
+    const struct {
+        std::vector<std::string> args;
+        const char* said;
+    } cases[] = {
+        {{"--listen", "nonsense"}, "--listen"},
+        {{"--listen", "no-such-host.invalid:47863"}, "listen address"},
+        {{"--tls-cert", "/nonexistent.pem"}, "--tls-cert"},
+        {{"--threads", "0"}, "--threads"},
+        {{"--threads", "257"}, "--threads"},
+        {{"--threads", "100000"}, "--threads"},
+        {{"--max-metadata-bytes", "1"}, "--max-metadata-bytes"},
+        {{"--max-listed-rooms", "0"}, "--max-listed-rooms"},
+        {{"--public-url", "ws://node-a:1"}, "--public-url"}, // only with --cluster-redis
+        {{"--cluster-redis", "localhost:6379"}, "--cluster-redis"},
+        {{"--cluster-redis", "redis://127.0.0.1:6379", "--public-url", "http://node-a/"},
+         "--public-url"},
+        {{"--cluster-redis", "redis://127.0.0.1:6379", "--listen", "0.0.0.0:0"}, "--public-url"},
+        {{"--cluster-redis", "redis://127.0.0.1:6379", "--cluster-ttl-ms", "1000",
+          "--cluster-heartbeat-ms", "600"},
+         "--cluster-heartbeat-ms"},
+    };
+    for (const auto& c : cases) {
+        std::string output;
+        EXPECT_NE(run_relay(c.args, output), 0) << c.args[0] << " " << c.args[1];
+        EXPECT_NE(output.find(c.said), std::string::npos) << output;
     }
+}
+
+TEST(RelayProcessTest, VersionAndHelpTellWhatItIsAndTakes) {
+    std::string output;
+    EXPECT_EQ(run_relay({"--version"}, output), 0);
+    EXPECT_EQ(output, std::string("kickwire-relay ") + KW_VERSION + "\n");
+    EXPECT_EQ(run_relay({"--help"}, output), 0);
+    for (const char* flag : {"--listen", "host name", "--threads", "--max-metadata-bytes",
+                             "--max-listed-rooms", "--max-list-bytes", "--version"})
+        EXPECT_NE(output.find(flag), std::string::npos) << flag;
+}
+
+TEST(RelayProcessTest, ListensOnAHostName) {
+    RelayProcess relay({"--listen", "localhost:0", "--threads", "2"});
+    ASSERT_NE(relay.port, 0);
+    WsClient client;
+    ASSERT_TRUE(client.connect(relay.port));
+    EXPECT_FALSE(read_welcome(client).empty());
 }
 
 } // namespace

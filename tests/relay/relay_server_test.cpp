@@ -1,5 +1,8 @@
 #include "tests/relay/relay_fixture_support.h"
 
+#include "relay/relay_hub.h"
+
+#include <boost/asio/ip/tcp.hpp>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -211,6 +214,29 @@ TEST_F(RelayTest, LockedRoomChecksThePasswordAndNeverSendsItBack) {
         EXPECT_EQ(frame.find(secret), std::string::npos) << frame;
 }
 
+TEST_F(RelayTest, AHeldBackWrongPasswordAnswerKeepsTheConnectionsOrder) {
+    auto host = connect(), guest = connect();
+    join(*host.client, "locked", {{"password", "right"}});
+    // The sixth wrong answer waits; what the guest sends meanwhile is handled after it.
+    const Json wrong = {{"type", "join-room"},
+                        {"payload",
+                         {{"project", "kickwire"},
+                          {"instance", "1"},
+                          {"key", "locked"},
+                          {"metadata", {{"password", "guess"}}}}}};
+    for (int i = 0; i < relay::FREE_WRONG_PASSWORDS + 1; ++i)
+        guest.client->send_json(wrong);
+    guest.client->send_json({{"type", "ping"}});
+    for (int i = 0; i < relay::FREE_WRONG_PASSWORDS + 1; ++i) {
+        auto answer = guest.client->read_json(5s);
+        ASSERT_TRUE(answer) << i;
+        EXPECT_EQ(read_string(*answer, "code", ""), "wrong_password") << i;
+    }
+    auto pong = guest.client->read_json(5s);
+    ASSERT_TRUE(pong);
+    EXPECT_EQ(type_of(*pong), "pong");
+}
+
 TEST_F(RelayTest, OnlyTheRelaySaysLockedAndOpenRoomsIgnorePasswords) {
     auto host = connect(), guest = connect();
     auto created = join(*host.client, "open", {{"locked", true}, {"password", ""}});
@@ -359,6 +385,31 @@ TEST_F(RelayTest, ConnectionLimitAnswers503AndHealthStaysUp) {
     EXPECT_FALSE(second.connect(port(), {}, &error));
     EXPECT_NE(error.find("declined"), std::string::npos) << error;
     EXPECT_EQ(http_get(port(), "/healthz").status, 200);
+}
+
+TEST_F(RelayTest, TheConnectionLimitCountsConnectionsFromTheirAccept) {
+    RelayConfig config;
+    config.max_connections = 2;
+    start_relay(config);
+    auto first = connect();
+    // Accepted, not yet upgraded: it takes a place all the same.
+    boost::asio::io_context ioc;
+    boost::asio::ip::tcp::socket waiting(ioc);
+    waiting.connect({boost::asio::ip::make_address("127.0.0.1"), port()});
+    auto refused = [this] {
+        WsClient next;
+        std::string error;
+        return !next.connect(port(), {}, &error) && error.find("declined") != std::string::npos;
+    };
+    bool was_refused = false;
+    for (int i = 0; i < 200 && !was_refused; ++i)
+        was_refused = refused() || (std::this_thread::sleep_for(10ms), false);
+    EXPECT_TRUE(was_refused);
+    waiting.close();
+    bool let_in = false;
+    for (int i = 0; i < 200 && !let_in; ++i)
+        let_in = !refused() || (std::this_thread::sleep_for(10ms), false);
+    EXPECT_TRUE(let_in);
 }
 
 TEST_F(RelayTest, MetricsCountConnectionsRoomsAndTraffic) {
