@@ -110,7 +110,10 @@ int main(int argc, char** argv) {
                    "A connection that sends nothing (not even a pong) this long is closed")
         ->capture_default_str()
         ->check(CLI::PositiveNumber);
-    app.footer("GET /healthz answers \"ok\"; GET /metrics answers Prometheus text.");
+    app.footer("GET /healthz answers \"ok\"; GET /metrics answers Prometheus text. After five "
+               "wrong passwords on a connection, each further one is answered after a delay "
+               "(250 ms, doubling up to 4 s). The connection limit counts a connection from "
+               "its accept.");
     CLI11_PARSE(app, argc, argv);
 
     if (!parse_listen(listen, config)) {
