@@ -1,10 +1,14 @@
 #include "engine/core/log.h"
+#include "relay/cluster/cluster_options.h"
+#include "relay/cluster/redis_room_directory.h"
 #include "relay/relay_config.h"
 #include "relay/relay_server.h"
 
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -28,6 +32,18 @@ bool parse_listen(const std::string& text, kw::relay::RelayConfig& config) {
     config.host = host.empty() ? "0.0.0.0" : host;
     config.port = static_cast<uint16_t>(value);
     return true;
+}
+
+bool is_wildcard(const std::string& host) {
+    return host == "0.0.0.0" || host == "::";
+}
+
+// This node's own URL, when no --public-url says otherwise: only a concrete listen address
+// names it.
+std::string listen_url(const kw::relay::RelayConfig& config, uint16_t port) {
+    const bool v6 = config.host.find(':') != std::string::npos;
+    return std::string(config.tls() ? "wss://" : "ws://") + (v6 ? "[" : "") + config.host +
+           (v6 ? "]" : "") + ":" + std::to_string(port);
 }
 
 } // namespace
@@ -110,10 +126,27 @@ int main(int argc, char** argv) {
                    "A connection that sends nothing (not even a pong) this long is closed")
         ->capture_default_str()
         ->check(CLI::PositiveNumber);
-    app.footer("GET /healthz answers \"ok\"; GET /metrics answers Prometheus text. After five "
-               "wrong passwords on a connection, each further one is answered after a delay "
-               "(250 ms, doubling up to 4 s). The connection limit counts a connection from "
-               "its accept.");
+    std::string cluster_redis;
+    kw::relay::ClusterOptions cluster;
+    app.add_option("--cluster-redis", cluster_redis,
+                   "Join a cluster whose room directory is the Redis at redis://HOST:PORT "
+                   "(password, if any, from KICKWIRE_REDIS_PASSWORD)");
+    app.add_option("--public-url", cluster.public_url,
+                   "ws:// or wss:// URL under which clients reach this node; each node of a "
+                   "cluster needs its own (default: the listen address, unless it is a "
+                   "wildcard)");
+    app.add_option("--cluster-ttl-ms", cluster.room_ttl_ms,
+                   "A room not renewed this long leaves the directory (a dead node's rooms)")
+        ->capture_default_str()
+        ->check(CLI::Range(200, 600000));
+    app.add_option("--cluster-heartbeat-ms", cluster.heartbeat_ms,
+                   "Interval at which each node renews its rooms in the directory")
+        ->capture_default_str()
+        ->check(CLI::Range(50, 300000));
+    app.footer("GET /healthz answers \"ok\" (and, in a cluster, whether Redis answers); "
+               "GET /metrics answers Prometheus text. After five wrong passwords on a "
+               "connection, each further one is answered after a delay (250 ms, doubling up "
+               "to 4 s). The connection limit counts a connection from its accept.");
     CLI11_PARSE(app, argc, argv);
 
     if (!parse_listen(listen, config)) {
@@ -124,11 +157,50 @@ int main(int argc, char** argv) {
         kw::log::error("[Relay] --tls-cert and --tls-key go together");
         return 2;
     }
+    std::unique_ptr<kw::relay::RedisRoomDirectory> directory;
+    if (!cluster_redis.empty()) {
+        const auto redis = kw::relay::parse_redis_url(cluster_redis);
+        if (!redis) {
+            kw::log::error("[Relay] --cluster-redis wants redis://HOST:PORT, got " + cluster_redis);
+            return 2;
+        }
+        if (!cluster.public_url.empty() && !kw::relay::is_web_socket_url(cluster.public_url)) {
+            kw::log::error("[Relay] --public-url wants a ws:// or wss:// URL, got " +
+                           cluster.public_url);
+            return 2;
+        }
+        if (cluster.public_url.empty() && is_wildcard(config.host)) {
+            kw::log::error("[Relay] --public-url is needed when listening on " + config.host);
+            return 2;
+        }
+        if (cluster.heartbeat_ms * 2 > cluster.room_ttl_ms) {
+            kw::log::error("[Relay] --cluster-heartbeat-ms must be at most half of "
+                           "--cluster-ttl-ms, so a live node's rooms never expire");
+            return 2;
+        }
+        cluster.redis_host = redis->host;
+        cluster.redis_port = redis->port;
+        if (const char* password = std::getenv("KICKWIRE_REDIS_PASSWORD"))
+            cluster.redis_password = password;
+        cluster.count_flush_ms = std::min(cluster.count_flush_ms, cluster.heartbeat_ms);
+        directory = std::make_unique<kw::relay::RedisRoomDirectory>(cluster);
+    } else if (!cluster.public_url.empty()) {
+        kw::log::error("[Relay] --public-url belongs to --cluster-redis");
+        return 2;
+    }
     kw::log::info("[Relay] kickwire-relay " KW_VERSION " starting");
-    kw::relay::RelayServer server(config);
+    kw::relay::RelayServer server(config, directory.get());
     if (!server.listen(nullptr))
         return 1;
-    if (!server.run_until_signal())
+    if (directory)
+        directory->start(cluster.public_url.empty() ? listen_url(config, server.port())
+                                                    : cluster.public_url);
+    const bool ran = server.run_until_signal();
+    // The directory answers into the hub, so it stops (taking this node's rooms out of
+    // the directory) before the server goes.
+    if (directory)
+        directory->stop();
+    if (!ran)
         return 1;
     kw::log::info("[Relay] Stopped");
     return 0;

@@ -4,6 +4,7 @@
 #include "relay/message_scan.h"
 #include "relay/password_hash.h"
 #include "relay/peer_id.h"
+#include "relay/prometheus_text.h"
 
 #include <algorithm>
 #include <array>
@@ -31,11 +32,18 @@ struct Room {
     // instead of contending for the shared pointer on every message.
     std::atomic<uint64_t> version{0};
     std::atomic<bool> ended{false};
+    // On a cluster node, under the registry lock: a room is pending until the directory has
+    // confirmed its claim, and nobody hears of it (or of its members, listed in `awaiting`)
+    // before; once claimed it is listed and its end and counts go to the directory.
+    bool pending = false;
+    bool listed = false;
+    std::vector<std::string> awaiting;
 
     void set_members(std::shared_ptr<const MemberTable> table) {
         members.store(std::move(table), std::memory_order_release);
         version.fetch_add(1, std::memory_order_release);
     }
+    RoomAddress address() const { return RoomAddress{project, instance, key}; }
 };
 
 struct RelayHub::Registry {
@@ -69,6 +77,10 @@ namespace {
 
 constexpr std::string_view MALFORMED = "Malformed message.";
 constexpr std::string_view INVALID_JOIN = "Invalid join request.";
+constexpr std::string_view ROOM_ELSEWHERE = "The room is on another relay.";
+constexpr std::string_view DIRECTORY_UNAVAILABLE =
+    "Rooms cannot be created right now: the room directory is unreachable.";
+constexpr std::string_view ROOM_CLOSED = "The room closed before it opened.";
 
 std::optional<std::string_view> string_member(const Json& obj, std::string_view key) {
     auto it = obj.find(key);
@@ -144,6 +156,52 @@ std::string error_text(std::string_view message, std::string_view code) {
     return dump_json(Json{{"type", "error"}, {"message", message}, {"code", code}});
 }
 
+// "room-created" for the host, "room-joined" for anyone else.
+std::string room_answer(const Room& room, std::string_view peer_id) {
+    const bool created = room.host_id == peer_id;
+    std::string text = created
+                           ? R"({"type":"room-created","key":)"
+                           : R"({"type":"room-joined","hostId":")" + room.host_id + R"(","key":)";
+    text.append(dump_json(Json(room.key)))
+        .append(R"(,"metadata":)")
+        .append(room.metadata_text)
+        .push_back('}');
+    return text;
+}
+
+// A "rooms-list" answer, bounded in entries and bytes so that it always fits a client's
+// message limit; the rooms beyond are left out.
+class RoomsList {
+  public:
+    explicit RoomsList(const RelayConfig& config)
+        : _max_entries(config.max_listed_rooms),
+          _byte_budget(config.max_list_bytes - std::string_view("]}").size()) {}
+
+    // False once the list is full.
+    bool add(std::string_view key, int64_t peer_count, std::string_view metadata_text) {
+        if (_entries == _max_entries)
+            return false;
+        _entry.assign(_entries > 0 ? "," : "");
+        _entry.append(R"({"key":)").append(dump_json(Json(key)));
+        _entry.append(R"(,"peerCount":)").append(std::to_string(peer_count));
+        _entry.append(R"(,"metadata":)").append(metadata_text).push_back('}');
+        if (_text.size() + _entry.size() > _byte_budget)
+            return false;
+        _text.append(_entry);
+        ++_entries;
+        return true;
+    }
+
+    std::string finish() { return std::move(_text.append("]}")); }
+
+  private:
+    const int _max_entries;
+    const size_t _byte_budget;
+    int _entries = 0;
+    std::string _text = R"({"type":"rooms-list","rooms":[)";
+    std::string _entry;
+};
+
 bool is_known_type(std::string_view type) {
     return type == "join-room" || type == "leave-room" || type == "list-rooms" || type == "ping";
 }
@@ -157,8 +215,9 @@ int64_t wrong_password_delay_ms(int wrong_answers) {
 
 } // namespace
 
-RelayHub::RelayHub(const RelayConfig& config, const Clock& clock)
-    : _config(config), _clock(clock), _registry(std::make_unique<Registry>()) {}
+RelayHub::RelayHub(const RelayConfig& config, const Clock& clock, RoomDirectory* directory)
+    : _config(config), _clock(clock), _directory(directory),
+      _registry(std::make_unique<Registry>()) {}
 
 RelayHub::~RelayHub() = default;
 
@@ -336,6 +395,7 @@ void RelayHub::_join(Peer& peer, const Json& message) {
                     req->metadata["locked"] = true;
                 }
                 room->metadata_text = dump_json(req->metadata);
+                room->pending = _directory != nullptr;
                 room->set_members(
                     std::make_shared<const MemberTable>(MemberTable{Member{peer.id, peer.sink}}));
                 _registry->rooms[scope][req->key] = room;
@@ -348,23 +408,30 @@ void RelayHub::_join(Peer& peer, const Json& message) {
                     return _error(peer, "Room is full.", "room_full");
                 auto grown = std::make_shared<MemberTable>(*members);
                 grown->push_back(Member{peer.id, peer.sink});
+                const auto count = static_cast<int64_t>(grown->size());
                 room->set_members(std::move(grown));
                 peer.room = room;
+                // A room still being claimed answers once the claim is settled.
+                if (room->pending) {
+                    room->awaiting.push_back(peer.id);
+                    return;
+                }
                 // The host hears of the member before the member can send it anything.
                 if (auto host = members->front().sink.lock())
                     _send(*host, peer_event("peer-joined", peer.id));
+                if (room->listed)
+                    _directory->set_peer_count(room->address(), count);
             }
         }
         if (peer.room) {
-            const bool created = peer.room->host_id == peer.id;
-            std::string text = created ? R"({"type":"room-created","key":)"
-                                       : R"({"type":"room-joined","hostId":")" +
-                                             peer.room->host_id + R"(","key":)";
-            text.append(dump_json(Json(peer.room->key)))
-                .append(R"(,"metadata":)")
-                .append(peer.room->metadata_text)
-                .push_back('}');
-            return _send(*peer.self, text);
+            if (peer.room->host_id == peer.id && _directory) {
+                // Outside the lock: the answer may come on the directory's thread at once.
+                const auto created = peer.room;
+                return _directory->claim(
+                    created->address(), created->metadata_text, 1,
+                    [this, created](const ClaimAnswer& answer) { _claimed(created, answer); });
+            }
+            return _send(*peer.self, room_answer(*peer.room, peer.id));
         }
         if (!room) {
             new_password = PasswordHash::of(*req->password);
@@ -408,12 +475,20 @@ void RelayHub::_leave(Peer& peer) {
                 rest->push_back(m);
         host_left = room->host_id == peer.id;
         if (host_left || rest->empty()) {
-            room->ended.store(true, std::memory_order_release);
-            room->set_members(std::make_shared<const MemberTable>());
-            _registry->erase(*room);
-            _counters.rooms.store(_registry->room_count);
+            _end_room(*room);
         } else {
             room->set_members(rest);
+            if (room->listed)
+                _directory->set_peer_count(room->address(), static_cast<int64_t>(rest->size()));
+        }
+        if (room->pending) {
+            // Nobody has heard of this room yet: those waiting to join it learn it closed.
+            std::erase(room->awaiting, peer.id);
+            if (host_left)
+                for (const Member& m : *rest)
+                    if (auto sink = m.sink.lock())
+                        _send(*sink, error_text(ROOM_CLOSED, "room_closed"));
+            return;
         }
         notify = std::move(rest);
     }
@@ -435,33 +510,91 @@ void RelayHub::_list(Peer& peer, const Json& message) {
     auto instance = optional_string(*payload, "instance", "");
     if (!project || !instance)
         return _malformed(peer);
-    std::string text = R"({"type":"rooms-list","rooms":[)";
-    {
-        std::lock_guard lock(_registry->mutex);
-        auto scope = _registry->rooms.find(Registry::Scope{std::string(*project), *instance});
-        if (scope != _registry->rooms.end()) {
-            // Bounded in entries and bytes, so the answer always fits a client's message
-            // limit; the rooms beyond are left out.
-            const size_t byte_budget = _config.max_list_bytes - std::string_view("]}").size();
-            int listed = 0;
-            std::string entry;
-            for (const auto& [key, room] : scope->second) {
-                if (listed == _config.max_listed_rooms)
-                    break;
-                entry.assign(listed > 0 ? "," : "");
-                entry.append(R"({"key":)").append(dump_json(Json(key)));
-                entry.append(R"(,"peerCount":)")
-                    .append(std::to_string(room->members.load()->size()));
-                entry.append(R"(,"metadata":)").append(room->metadata_text).push_back('}');
-                if (text.size() + entry.size() > byte_budget)
-                    break;
-                text.append(entry);
-                ++listed;
-            }
+    if (!_directory)
+        return _send(*peer.self, _local_list(std::string(*project), *instance));
+    // Every node's rooms, from the directory; this node's own when it cannot be reached.
+    _directory->list(std::string(*project), *instance,
+                     static_cast<size_t>(_config.max_listed_rooms),
+                     [this, sink = peer.sink, project = std::string(*project),
+                      instance = *instance](std::optional<std::vector<ListedRoom>> rooms) {
+                         auto receiver = sink.lock();
+                         if (!receiver)
+                             return;
+                         if (!rooms)
+                             return _send(*receiver, _local_list(project, instance));
+                         RoomsList list(_config);
+                         for (const ListedRoom& room : *rooms)
+                             if (!list.add(room.key, room.peer_count, room.metadata_text))
+                                 break;
+                         _send(*receiver, list.finish());
+                     });
+}
+
+std::string RelayHub::_local_list(const std::string& project, const std::string& instance) {
+    RoomsList list(_config);
+    std::lock_guard lock(_registry->mutex);
+    auto scope = _registry->rooms.find(Registry::Scope{project, instance});
+    if (scope != _registry->rooms.end()) {
+        for (const auto& [key, room] : scope->second) {
+            if (room->pending)
+                continue;
+            if (!list.add(key, static_cast<int64_t>(room->members.load()->size()),
+                          room->metadata_text))
+                break;
         }
     }
-    text.append("]}");
-    _send(*peer.self, text);
+    return list.finish();
+}
+
+// Under the registry lock.
+void RelayHub::_end_room(Room& room) {
+    room.ended.store(true, std::memory_order_release);
+    room.set_members(std::make_shared<const MemberTable>());
+    _registry->erase(room);
+    _counters.rooms.store(_registry->room_count);
+    // A claim still on its way is undone too: the directory handles both in order.
+    if (room.listed || room.pending)
+        _directory->release(room.address());
+}
+
+// On the directory's thread: the claim of a room this node is creating is settled.
+void RelayHub::_claimed(const std::shared_ptr<Room>& room, const ClaimAnswer& answer) {
+    std::lock_guard lock(_registry->mutex);
+    if (room->ended.load())
+        return; // its host left meanwhile
+    const auto members = room->members.load();
+    auto host = members->front().sink.lock();
+    if (answer.outcome == ClaimAnswer::Outcome::Claimed) {
+        room->pending = false;
+        room->listed = true;
+        if (host)
+            _send(*host, room_answer(*room, room->host_id));
+        for (const Member& m : *members) {
+            if (std::find(room->awaiting.begin(), room->awaiting.end(), m.id) ==
+                room->awaiting.end())
+                continue;
+            if (host)
+                _send(*host, peer_event("peer-joined", m.id));
+            if (auto sink = m.sink.lock())
+                _send(*sink, room_answer(*room, m.id));
+        }
+        room->awaiting.clear();
+        if (members->size() > 1)
+            _directory->set_peer_count(room->address(), static_cast<int64_t>(members->size()));
+        return;
+    }
+    // The room does not open here: another node has the key, or the directory is away.
+    room->pending = false;
+    _end_room(*room);
+    const std::string refusal = answer.outcome == ClaimAnswer::Outcome::Elsewhere
+                                    ? dump_json(Json{{"type", "error"},
+                                                     {"message", ROOM_ELSEWHERE},
+                                                     {"code", "room_elsewhere"},
+                                                     {"url", answer.url}})
+                                    : error_text(DIRECTORY_UNAVAILABLE, "directory_unavailable");
+    for (const Member& m : *members)
+        if (auto sink = m.sink.lock())
+            _send(*sink, refusal);
 }
 
 void RelayHub::_malformed(Peer& peer) {
@@ -496,12 +629,14 @@ void RelayHub::_send(PeerSink& sink, std::string_view text) {
     _send(sink, MessagePieces(&text, 1));
 }
 
+std::string RelayHub::health_text() const {
+    return _directory ? "ok\n" + _directory->health_text() : "ok";
+}
+
 std::string RelayHub::metrics_text() const {
     std::string out;
     auto metric = [&out](const char* name, const char* type, const char* help, int64_t value) {
-        out.append("# HELP ").append(name).append(" ").append(help).append("\n");
-        out.append("# TYPE ").append(name).append(" ").append(type).append("\n");
-        out.append(name).append(" ").append(std::to_string(value)).append("\n");
+        append_metric(out, name, type, help, value);
     };
     metric("kickwire_relay_connections", "gauge", "Open WebSocket connections.",
            _counters.connections.load());
@@ -515,6 +650,8 @@ std::string RelayHub::metrics_text() const {
            _counters.bytes_in.total());
     metric("kickwire_relay_bytes_out_total", "counter", "Bytes of frames queued for sending.",
            _counters.bytes_out.total());
+    if (_directory)
+        out.append(_directory->metrics_text());
     return out;
 }
 

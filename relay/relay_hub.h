@@ -12,6 +12,7 @@
 #include "engine/core/json_read.h"
 #include "relay/rate_limiter.h"
 #include "relay/relay_config.h"
+#include "relay/room_directory.h"
 #include "relay/sharded_counter.h"
 #include "relay/ws_frame.h"
 
@@ -77,7 +78,10 @@ struct RelayCounters {
 
 class RelayHub {
   public:
-    RelayHub(const RelayConfig& config, const Clock& clock);
+    // With a `directory` the hub is one node of a cluster: rooms are claimed there before
+    // they open, and joins and lists reach every node's rooms. The directory must stop
+    // calling back before the hub goes.
+    RelayHub(const RelayConfig& config, const Clock& clock, RoomDirectory* directory = nullptr);
     ~RelayHub();
     RelayHub(const RelayHub&) = delete;
     RelayHub& operator=(const RelayHub&) = delete;
@@ -100,6 +104,8 @@ class RelayHub {
     int64_t connection_count() const { return _counters.connections.load(); }
     // Prometheus text exposition of the counters.
     std::string metrics_text() const;
+    // The /healthz body: "ok", plus the directory's reachability on a cluster node.
+    std::string health_text() const;
     const RelayConfig& config() const { return _config; }
 
   private:
@@ -107,6 +113,7 @@ class RelayHub {
 
     const RelayConfig _config;
     const Clock& _clock;
+    RoomDirectory* const _directory;
     std::unique_ptr<Registry> _registry;
     RelayCounters _counters;
 
@@ -117,6 +124,9 @@ class RelayHub {
     void _handle_parsed(Peer& peer, std::string_view text);
     void _join(Peer& peer, const Json& message);
     void _list(Peer& peer, const Json& message);
+    std::string _local_list(const std::string& project, const std::string& instance);
+    void _claimed(const std::shared_ptr<Room>& room, const ClaimAnswer& answer);
+    void _end_room(Room& room);
     void _leave_key(Peer& peer, const Json& message);
     void _forward(Peer& peer, std::string_view target, std::string_view payload);
     void _leave(Peer& peer);

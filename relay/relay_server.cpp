@@ -123,9 +123,9 @@ struct RelayServer::Impl {
     std::atomic<bool> shut_down{false};
     uint16_t port = 0;
 
-    explicit Impl(const RelayConfig& c)
-        : config(c), hub(config, SystemClock::instance()), iocs(make_iocs(thread_count(c))),
-          acceptor(*iocs[0]), accept_pause(*iocs[0]) {
+    Impl(const RelayConfig& c, RoomDirectory* directory)
+        : config(c), hub(config, SystemClock::instance(), directory),
+          iocs(make_iocs(thread_count(c))), acceptor(*iocs[0]), accept_pause(*iocs[0]) {
         for (auto& ioc : iocs)
             guards.push_back(net::make_work_guard(*ioc));
     }
@@ -174,7 +174,7 @@ http::response<http::string_body> http_answer(const http::request<http::empty_bo
     if (req.method() == http::verb::get && path == "/healthz") {
         res.result(http::status::ok);
         res.set(http::field::content_type, "text/plain");
-        res.body() = "ok";
+        res.body() = hub.health_text();
     } else if (req.method() == http::verb::get && path == "/metrics") {
         res.result(http::status::ok);
         res.set(http::field::content_type, "text/plain; version=0.0.4");
@@ -719,7 +719,8 @@ bool RelayServer::Impl::start_threads(unsigned first) {
     return true;
 }
 
-RelayServer::RelayServer(const RelayConfig& config) : _impl(std::make_unique<Impl>(config)) {}
+RelayServer::RelayServer(const RelayConfig& config, RoomDirectory* directory)
+    : _impl(std::make_unique<Impl>(config, directory)) {}
 
 RelayServer::~RelayServer() {
     stop();

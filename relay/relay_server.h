@@ -5,6 +5,7 @@
 // relay_server.cpp only.
 
 #include "relay/relay_config.h"
+#include "relay/room_directory.h"
 
 #include <cstdint>
 #include <memory>
@@ -14,7 +15,9 @@ namespace kw::relay {
 
 class RelayServer {
   public:
-    explicit RelayServer(const RelayConfig& config);
+    // With a `directory`, a node of a cluster (see RelayHub); the directory must have
+    // stopped calling back before the server is destroyed.
+    explicit RelayServer(const RelayConfig& config, RoomDirectory* directory = nullptr);
     ~RelayServer(); // stops and joins
     RelayServer(const RelayServer&) = delete;
     RelayServer& operator=(const RelayServer&) = delete;

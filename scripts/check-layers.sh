@@ -40,6 +40,7 @@ SDL:                engine/media engine/render engine/platform
 boost/:             engine/net relay
 curl/:              engine/net
 openssl/:           engine/net relay
+hiredis/:           relay
 toml++/:            game/global
 CLI/:               shell relay
 TABLE

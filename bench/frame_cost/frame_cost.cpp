@@ -156,6 +156,8 @@ int run(const Options& o) {
     std::string renderer_name = kw::driver_name_of(renderer);
     if (const std::string gl = kw::gl_renderer_of(renderer); !gl.empty())
         renderer_name += " (" + gl.substr(0, gl.find(' ')) + ")";
+    if (driver.empty())
+        renderer_name += ", chosen by the game";
 
     int exit_code = 0;
     {
@@ -221,15 +223,15 @@ int run(const Options& o) {
                 return fixed(s.percentile(0.5)) + " / " + fixed(s.percentile(0.95));
             };
             std::cout << "| " << renderer_name << " | " << video_name << " | "
-                      << (o.antialiasing ? "on" : "off") << " | " << fixed(o.zoom, 1) << " | " << cell(update) << " | "
-                      << cell(build) << " | " << cell(present) << " | " << cell(total) << " | "
-                      << fixed(1000.0 / wall_per_frame, 0) << " | " << fixed(cores) << " |\n";
+                      << (o.antialiasing ? "on" : "off") << " | " << fixed(o.zoom, 1) << " | "
+                      << cell(update) << " | " << cell(build) << " | " << cell(present) << " | "
+                      << cell(total) << " | " << fixed(1000.0 / wall_per_frame, 0) << " | "
+                      << fixed(cores) << " |\n";
         } else {
             std::cout << "renderer " << renderer_name << " (video " << video_name << "), "
                       << o.width << "x" << o.height << ", " << o.players
                       << " players, antialiasing " << (o.antialiasing ? "on" : "off")
-                      << ", base zoom " << fixed(o.zoom, 1) << ", "
-                      << o.frames << " frames\n"
+                      << ", base zoom " << fixed(o.zoom, 1) << ", " << o.frames << " frames\n"
                       << "CPU ms per frame     median   p95\n";
             const auto row = [](const char* name, const Samples& s) {
                 std::cout << "  " << std::left << std::setw(18) << name << std::right
@@ -264,7 +266,8 @@ int main(int argc, char** argv) {
     app.add_option("--height", o.height, "Window height")->check(CLI::PositiveNumber);
     app.add_option("--players", o.players, "Players on the field")->check(CLI::Range(1, 32));
     app.add_option("--antialiasing", o.antialiasing, "Antialiasing preference (true/false)");
-    app.add_option("--zoom", o.zoom, "Base zoom preference (1.0 to 2.0)")->check(CLI::Range(0.5, 2.0));
+    app.add_option("--zoom", o.zoom, "Base zoom preference (1.0 to 2.0)")
+        ->check(CLI::Range(0.5, 2.0));
     app.add_flag("--markdown", o.markdown, "Print one Markdown table row");
     app.add_option("--root", o.root, "Folder holding assets/ and data/");
     CLI11_PARSE(app, argc, argv);

@@ -49,6 +49,9 @@ for aa in true false; do row offscreen software "$aa"; done
 # the pitch is drawn straight (not from its layer) while it does.
 row offscreen software true 1.0
 
+# A section "## Earlier figures" of the old file is kept below the new table.
+earlier=""
+[ -f "$out" ] && earlier=$(awk '/^## Earlier figures/{keep=1} keep' "$out")
 {
     echo "# Frame cost"
     echo
@@ -68,5 +71,9 @@ row offscreen software true 1.0
     echo "| renderer | video | antialiasing | base zoom | update | draw | present | frame | fps | cores |"
     echo "|---|---|---|---|---|---|---|---|---|---|"
     for r in "${rows[@]}"; do echo "$r"; done
+    if [ -n "$earlier" ]; then
+        echo
+        echo "$earlier"
+    fi
 } > "$out"
 echo "wrote $out"

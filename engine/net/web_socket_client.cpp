@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <deque>
 
 namespace kw {
@@ -84,6 +85,12 @@ bool is_ip_literal(const std::string& host) {
     error_code ec;
     asio::ip::make_address(host, ec);
     return !ec;
+}
+
+std::string seconds_text(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", seconds);
+    return text;
 }
 
 std::string describe(const error_code& ec) {
@@ -265,7 +272,11 @@ struct WebSocketClient::Impl {
 
     void start_ws_handshake() {
         connect_timer.cancel();
-        ws->set_option(websocket::stream_base::timeout::suggested(beast::role_type::client));
+        auto timeouts = websocket::stream_base::timeout::suggested(beast::role_type::client);
+        timeouts.idle_timeout = std::chrono::milliseconds(
+            static_cast<int64_t>(std::max(0.001, options.idle_timeout_s) * 1000.0));
+        timeouts.keep_alive_pings = true;
+        ws->set_option(timeouts);
         const bool default_port = url.port == (url.tls ? "443" : "80");
         const bool v6 = url.host.find(':') != std::string::npos;
         std::string host = v6 ? "[" + url.host + "]" : url.host;
@@ -294,6 +305,9 @@ struct WebSocketClient::Impl {
             if (ec) {
                 if (ec == websocket::error::closed)
                     return fail(state == State::Closing ? "closed" : "closed by the server");
+                if (ec == beast::error::timeout)
+                    return fail("nothing heard from the server for " +
+                                seconds_text(options.idle_timeout_s) + " s");
                 return fail(describe(ec));
             }
             // Only text frames carry our messages; binary ones are dropped.

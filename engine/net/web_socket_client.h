@@ -5,7 +5,10 @@
 // Nothing happens behind the caller's back: resolving, connecting, the TLS and WebSocket
 // handshakes, reads and writes all advance only inside poll(), which the owner calls once
 // per frame. Outgoing frames wait in a queue and go out one write at a time; received text
-// frames wait until the owner takes them. A wss link verifies the server's certificate
+// frames wait until the owner takes them. An open link keeps itself alive: after half its
+// idle time without a frame from the server it sends a ping, and once the whole idle time
+// has passed with nothing received it closes, so a server that froze or a route that died
+// ends as a closed link instead of a silent one. A wss link verifies the server's certificate
 // against the system's CA store (plus an optional extra CA file) and its host name, and
 // sends SNI for names.
 
@@ -27,6 +30,7 @@ class WebSocketClient {
         std::string extra_ca_file;          // PEM file trusted besides the system store
         size_t max_message_bytes = 1 << 20; // a larger incoming message closes the link
         double connect_timeout_s = 10.0;    // resolve + TCP connect + TLS handshake
+        double idle_timeout_s = 15.0;       // open link: ping at half of it, closed after all of it
     };
 
     WebSocketClient();

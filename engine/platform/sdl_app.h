@@ -1,7 +1,7 @@
 #pragma once
 
-// SdlApp: the game's window. Owns SDL, a 1280x720 resizable window with a vsynced
-// renderer, the SDL canvas (which is also the texture loader), the audio device and the
+// SdlApp: the game's window. Owns SDL, a 1280x720 resizable window with the renderer that
+// renderer_choice.h picks (vsynced where it can be), the SDL canvas (which is also the texture loader), the audio device and the
 // open game controllers, and turns SDL events into InputEvents.
 //
 // In the shared frame loop (App) the frame's input is the SDL events waiting, drawing goes

@@ -68,8 +68,6 @@ void Arena::_start() {
     _sync_identity();
     Platform* platform = tree() ? &tree()->platform() : nullptr;
 
-    if (platform)
-        ArenaView::set_main_view_multisample(*platform, true);
     _match.load_teams_data(data_path(_options.teams_path));
     if (platform) {
         // The view holds the assets with the preferences, so both come now; nothing up to the
@@ -120,6 +118,8 @@ void Arena::_apply_preferences() {
             return _app.load_setting(key, fallback);
         }));
     _refresh_ball_3d_visibility();
+    ArenaView::set_main_view_multisample(tree()->platform(),
+                                         _view->preferences().enable_antialiasing);
 }
 
 void Arena::_sync_identity() {

@@ -65,6 +65,9 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost {
     // or CONNECTION_LOST_REASON); the arena does nothing more after it.
     Signal<const std::string&> left;
 
+    // Reads the preferences and applies them: at start-up and whenever they were changed.
+    void _apply_preferences();
+
     // Relay messages while the arena is shown.
     void _on_message(const Json& data);
     // The menu window's leave request.
@@ -121,7 +124,6 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost {
     // Once: remember the reason, leave the room, tell `left`.
     void _return_to_lobby(const std::string& reason);
     void _sync_identity();
-    void _apply_preferences();
     void _show_match_message();
     void _refresh_ball_3d_visibility();
     void _count_traffic(const Json& data);

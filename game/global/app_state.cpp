@@ -103,10 +103,12 @@ void AppState::connect_to_server() {
     _endpoint.prepare();
     WebSocketClient::Options options;
     options.extra_ca_file = _config.extra_ca_file;
+    options.idle_timeout_s = _config.link_idle_timeout_s;
     // The old link goes without a notification: `disconnected` is for a link that was open
     // and closed, and the fresh one now stands for the connection.
     _connected = false;
     _socket = std::make_unique<WebSocketClient>(options);
+    _link_url = SERVER_URL;
     _link_opened = false;
     // A start that is refused is only logged; one that fails later also gives connect_failed.
     _link_starting = _socket->connect(SERVER_URL);
@@ -124,7 +126,7 @@ std::string AppState::link_failure() const {
     if (!_socket || _link_opened || _socket->state() != WebSocketClient::State::Closed)
         return {};
     const std::string& cause = _socket->failure_cause();
-    return "Cannot reach the relay at " + SERVER_URL + ": " +
+    return "Cannot reach the relay at " + _link_url + ": " +
            (cause.empty() ? _socket->last_error() : cause) + ".";
 }
 
@@ -134,6 +136,22 @@ bool AppState::is_link_open() const {
 
 WebSocketClient::State AppState::link_state() const {
     return _socket ? _socket->state() : WebSocketClient::State::NotStarted;
+}
+
+// The join went to a relay node that does not host the room: the link moves to the node that
+// does and the join goes again, first thing. To the screens it is the same link, so neither
+// `disconnected` nor a second `connected` is given; if the new link fails, `disconnected` is
+// (and not connect_failed: the link had opened).
+void AppState::_follow_redirect(const std::string& url) {
+    log::info("[AppState] The room is on " + url + "; moving the link there");
+    WebSocketClient::Options options;
+    options.extra_ca_file = _config.extra_ca_file;
+    _socket = std::make_unique<WebSocketClient>(options);
+    _link_url = url;
+    _link_starting = false;
+    _outbox.push_front(_redirect.join());
+    if (!_socket->connect(url))
+        log::error("[AppState] Failed to connect: " + _socket->last_error());
 }
 
 void AppState::send(const Json& message) {
@@ -181,12 +199,14 @@ void AppState::join_room(std::string_view id, std::string_view name, const Json&
     room_name = name.empty() ? "Room " + room_id : std::string(name);
     room_metadata = metadata.is_object() ? metadata : Json::object();
     room_metadata["name"] = escape_room_name(room_name);
-    send(Json{{"type", "join-room"},
+    Json join{{"type", "join-room"},
               {"payload",
                {{"project", PROJECT},
                 {"instance", VERSION},
                 {"key", room_id},
-                {"metadata", room_metadata}}}});
+                {"metadata", room_metadata}}}};
+    send(join);
+    _redirect.join_sent(std::move(join));
     _joined_room = true;
     _join_unanswered = true;
 }
@@ -203,6 +223,12 @@ void AppState::leave_room() {
 
 void AppState::_process_message(const Json& message) {
     const std::string type = read_string(message, "type", "");
+    if (type == "error" && _join_unanswered) {
+        if (auto url = _redirect.follow(message, _link_url)) {
+            _follow_redirect(*url);
+            return;
+        }
+    }
     if (type == "welcome") {
         my_id = read_string(message, "id", "");
     } else if (type == "room-created" || type == "room-joined") {

@@ -26,6 +26,7 @@
 #include "game/global/location_lookup.h"
 #include "game/global/profile_lock.h"
 #include "game/global/relay_endpoint.h"
+#include "game/global/relay_redirect.h"
 #include "game/global/settings_store.h"
 
 #include <deque>
@@ -43,6 +44,8 @@ struct AppStateConfig {
     std::filesystem::path settings_path;
     std::string extra_ca_file; // trusted besides the system store (tests)
     double ip_lookup_timeout_s = IP_LOOKUP_TIMEOUT_S;
+    // Silence after which an open link counts as lost (a ping goes out at half of it).
+    double link_idle_timeout_s = WebSocketClient::Options{}.idle_timeout_s;
     std::string os_name = "Unknown"; // the running app's PlatformFacts::os_name
 };
 
@@ -91,7 +94,9 @@ class AppState {
     // Relay link and rooms.
     void connect_to_server();
     bool is_link_open() const;
-    // NotStarted until the first connect_to_server().
+    // NotStarted until the first connect_to_server(). Connecting also while the link moves to
+    // the relay node that hosts the room being joined; the lobby and the arena show
+    // "Connecting…" meanwhile.
     WebSocketClient::State link_state() const;
     // Why the current link closed without ever opening, in a sentence ("Cannot reach the
     // relay at URL: connection refused."); "" while it has not failed that way.
@@ -125,6 +130,7 @@ class AppState {
 
   private:
     void _send_now(const Json& message);
+    void _follow_redirect(const std::string& url);
     void _report_connect_failure();
     void _process_message(const Json& message);
     void _update_metadata(const Json& metadata);
@@ -142,6 +148,8 @@ class AppState {
     bool _link_opened = false;   // the current link has been open
     bool _joined_room = false;
     bool _join_unanswered = false; // the last join has had no "room-created"/"room-joined" yet
+    RelayRedirect _redirect;
+    std::string _link_url; // where the current link goes: SERVER_URL, or where a join moved it
     std::unique_ptr<HttpGet> _location_request;
     Connection _location_done;
     bool _location_fetching = false;

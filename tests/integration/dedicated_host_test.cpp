@@ -99,6 +99,20 @@ class DedicatedHostTest : public ::testing::Test {
                                               KW_SOURCE_DIR);
     }
 
+    // The key of the room `host` printed, once it has.
+    static std::string room_key_of(const ChildProcess& host) {
+        std::string key;
+        wait_until(deadline_in(10), [&] {
+            const std::string out = host.out();
+            const size_t at = out.find("room-created ");
+            if (at == std::string::npos || out.find('\n', at) == std::string::npos)
+                return false;
+            key = out.substr(at + 13, out.find('\n', at) - at - 13);
+            return true;
+        });
+        return key;
+    }
+
     fs::path dump_path(const std::string& name) const { return _dir.path() / (name + ".json"); }
     Json dump(const std::string& name) const {
         return read_json_file(dump_path(name)).value_or(Json::object());
@@ -112,16 +126,8 @@ class DedicatedHostTest : public ::testing::Test {
 TEST_F(DedicatedHostTest, HostAndTwoBotsPlayAndSeeEachOtherLeave) {
     auto host = start_game(
         "h", {"--host", "--command", "/auto_assign true", "--auto-start", "2", "--name", "Hosty"});
-    std::string key;
-    ASSERT_TRUE(wait_until(deadline_in(10), [&] {
-        const std::string out = host->out();
-        const size_t at = out.find("room-created ");
-        if (at == std::string::npos || out.find('\n', at) == std::string::npos)
-            return false;
-        key = out.substr(at + 13, out.find('\n', at) - at - 13);
-        return true;
-    })) << host->err();
-    EXPECT_EQ(key.size(), 6u);
+    const std::string key = room_key_of(*host);
+    ASSERT_EQ(key.size(), 6u) << host->err();
 
     auto bot1 = start_game("c1", {"--join", key, "--bot", "--name", "Bot1"});
     auto bot2 = start_game("c2", {"--join", key, "--bot", "--name", "Bot2"});
@@ -211,6 +217,26 @@ TEST_F(DedicatedHostTest, HostAndTwoBotsPlayAndSeeEachOtherLeave) {
     EXPECT_NE(*code, 0);
     EXPECT_NE(bot1->err().find("Host closed the room."), std::string::npos) << bot1->err();
     EXPECT_EQ(read_string(dump("c1"), "last_error", ""), "Host closed the room.");
+}
+
+// A relay that stops answering without closing anything (here: stopped by a signal) ends
+// the match on both sides once the links' keep-alive gives up, after about 15 s.
+TEST_F(DedicatedHostTest, AFrozenRelayEndsHostAndBotWithTheLostConnection) {
+    auto host = start_game("h", {"--host", "--command", "/auto_assign true", "--auto-start", "1"});
+    const std::string key = room_key_of(*host);
+    ASSERT_EQ(key.size(), 6u) << host->err();
+    auto bot = start_game("c1", {"--join", key, "--bot"});
+    ASSERT_TRUE(wait_until(deadline_in(30), [&] {
+        return match_running(dump("h")) && match_running(dump("c1"));
+    })) << dump("h");
+
+    _relay->kill_now(SIGSTOP);
+    using Game = std::pair<std::string, ChildProcess*>;
+    for (const auto& [name, game] : {Game{"h", host.get()}, Game{"c1", bot.get()}}) {
+        EXPECT_EQ(game->wait_exit(deadline_in(45)), 1) << name << ": " << game->err();
+        EXPECT_NE(game->err().find("Connection lost."), std::string::npos) << game->err();
+        EXPECT_EQ(read_string(dump(name), "last_error", ""), "Connection lost.");
+    }
 }
 
 TEST_F(DedicatedHostTest, FramesAndSigtermEndCleanlyAndAJoinOfNoRoomFails) {

@@ -150,6 +150,14 @@ TEST(RelayProcessTest, RefusesUnusableSettingsNamingTheFlag) {
         {{"--threads", "100000"}, "--threads"},
         {{"--max-metadata-bytes", "1"}, "--max-metadata-bytes"},
         {{"--max-listed-rooms", "0"}, "--max-listed-rooms"},
+        {{"--public-url", "ws://node-a:1"}, "--public-url"}, // only with --cluster-redis
+        {{"--cluster-redis", "localhost:6379"}, "--cluster-redis"},
+        {{"--cluster-redis", "redis://127.0.0.1:6379", "--public-url", "http://node-a/"},
+         "--public-url"},
+        {{"--cluster-redis", "redis://127.0.0.1:6379", "--listen", "0.0.0.0:0"}, "--public-url"},
+        {{"--cluster-redis", "redis://127.0.0.1:6379", "--cluster-ttl-ms", "1000",
+          "--cluster-heartbeat-ms", "600"},
+         "--cluster-heartbeat-ms"},
     };
     for (const auto& c : cases) {
         std::string output;

@@ -109,7 +109,9 @@ class Match : public MatchState {
     // 1 - BALL_WALL_FRICTION (the final pass of the tick).
     void resolve_ball_walls(bool along_friction = false);
     void resolve_ball_net();
-    void resolve_ball_goals();
+    // Pushes the ball off the posts; true when it struck one, moving towards it faster than
+    // POST_SFX_MIN_IMPACT.
+    bool resolve_ball_goals();
 
     // ================= Rules (match_flow.cpp) =================
 

@@ -5,7 +5,7 @@
 // host or a benchmark passes nothing.
 //
 // The host's match raises them as its state changes; a client's match raises the same ones
-// when a full state from the host shows the same change (Match::apply_host_state). Which
+// when a full state from the host shows the same change (Match::apply_host_flow). Which
 // message the match shows at any moment is match_message() of its state, not an event.
 
 #include "engine/core/vec2.h"

@@ -99,13 +99,17 @@ void Match::simulate(double dt) {
     resolve_player_player();
     resolve_ball_walls();
 
+    bool post_struck = false;
     for (int pass = 0; pass < SOLVER_ITERATIONS; ++pass) {
         resolve_player_ball(pass == 0);
         resolve_player_player();
         resolve_ball_net();
-        resolve_ball_goals();
+        post_struck = resolve_ball_goals() || post_struck;
         resolve_ball_walls();
     }
+    // A ball held against a post meets it on every pass: one sound per tick at most.
+    if (post_struck)
+        _notify().sound_cued("post");
 
     // The loop ends on the lines, so this pass only acts when a later fix is added above.
     resolve_ball_walls(true);
@@ -259,7 +263,8 @@ void Match::resolve_ball_net() {
     resolve_net(field.right, field.right + field.goalDepth);
 }
 
-void Match::resolve_ball_goals() {
+bool Match::resolve_ball_goals() {
+    bool struck = false;
     for (const Vec2 post : field.posts()) {
         const Vec2 d = ball.pos - post;
         const double len = d.length();
@@ -267,12 +272,11 @@ void Match::resolve_ball_goals() {
             continue;
         const Vec2 n = d / len;
         ball.pos = post + n * BALL_POST_DIST;
-        const double approach = ball.vel.dot(n);
+        const double approach = ball.vel.dot(n); // negative: towards the post
         bounce_off(ball.vel, n, approach, ball.hard_snap);
-        if (std::abs(approach) > POST_SFX_MIN_IMPACT) {
-            _notify().sound_cued("post");
-        }
+        struck = struck || approach < -POST_SFX_MIN_IMPACT;
     }
+    return struck;
 }
 
 void Match::host_update_kick_state(PlayerRecord& record, bool pressed, int seq) {

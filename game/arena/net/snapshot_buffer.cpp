@@ -45,16 +45,22 @@ void SnapshotBuffer::push_snapshot(MatchState& match, int64_t tick, Vec2 ball, V
         if (_snap_buffer.empty()) {
             _snap_resync = true;
             _interp_delay = INTERP_DELAY_TICKS;
-        } else if (_snap_idle > SNAP_IDLE_TIME) {
-            // The stream restarts after a pause: start again from the last known picture.
+        } else if (_tick_idle > SNAP_IDLE_TIME) {
+            // New ticks resume after an idle stream, or after a pause, a stop or a countdown,
+            // when full states kept refreshing the newest tick: start again from the last
+            // known picture, but no closer to the newest tick than the delay, so that the
+            // buffer has its margin from the first frame.
             _snap_buffer.erase(_snap_buffer.begin(), _snap_buffer.end() - 1);
-            _render_tick = static_cast<double>(_snap_buffer.back().tick);
+            _render_tick = std::min(static_cast<double>(_snap_buffer.back().tick),
+                                    static_cast<double>(tick) - INTERP_DELAY_TICKS);
             _interp_delay = INTERP_DELAY_TICKS;
         }
         _snap_buffer.push_back(std::move(entry));
         while (_snap_buffer.size() > SNAP_BUFFER_MAX)
             _snap_buffer.pop_front();
     }
+    if (tick != _snap_newest_tick)
+        _tick_idle = 0.0;
     _snap_newest_tick = tick;
     _snap_idle = 0.0;
 
@@ -76,6 +82,7 @@ void SnapshotBuffer::update_client_interpolation(const MatchState& match, double
     }
 
     _snap_idle += delta;
+    _tick_idle += delta;
     const double newest = static_cast<double>(_snap_newest_tick);
     if (_snap_idle > SNAP_IDLE_TIME) {
         _render_tick = newest;
@@ -130,6 +137,7 @@ void SnapshotBuffer::reset(Vec2 ball_pos) {
     _snap_buffer.clear();
     _snap_newest_tick = -1;
     _snap_idle = 0.0;
+    _tick_idle = 0.0;
     _snap_resync = true;
     _render_ball_pos = ball_pos;
     _render_ball_vel = {};

@@ -90,6 +90,7 @@ class SnapshotBuffer {
     std::deque<SnapshotEntry> _snap_buffer; // increasing ticks
     int64_t _snap_newest_tick = -1;
     double _snap_idle = 0.0; // seconds since the last push, while not empty
+    double _tick_idle = 0.0; // seconds since the newest tick last changed, while not empty
     bool _snap_resync = true;
     double _render_tick = 0.0;
     double _interp_delay = INTERP_DELAY_TICKS;

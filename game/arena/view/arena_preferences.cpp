@@ -1,5 +1,7 @@
 #include "game/arena/view/arena_preferences.h"
 
+#include "game/arena/view/camera.h"
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -47,8 +49,13 @@ bool read_bool(const SettingReader& reader, std::string_view key, bool fallback)
 ArenaPreferences ArenaPreferences::read(const SettingReader& reader) {
     const ArenaPreferences d;
     ArenaPreferences p;
-    p.camera_base_zoom = read_float(reader, "camera_base_zoom", d.camera_base_zoom);
+    // A zoom of 0 would blank the arena and a negative one mirror it; an unknown focus mode
+    // would throw the shortcut's cycling off its order.
+    p.camera_base_zoom = std::clamp(read_float(reader, "camera_base_zoom", d.camera_base_zoom),
+                                    CAMERA_BASE_ZOOM_MIN, CAMERA_BASE_ZOOM_MAX);
     p.camera_focus_mode = read_int(reader, "camera_focus_mode", d.camera_focus_mode);
+    if (p.camera_focus_mode < CAMERA_FOCUS_BOTH || p.camera_focus_mode > CAMERA_FOCUS_BALL)
+        p.camera_focus_mode = d.camera_focus_mode;
     p.enable_3d_ball = read_bool(reader, "enable_3d_ball", d.enable_3d_ball);
     p.enable_antialiasing = read_bool(reader, "enable_antialiasing", d.enable_antialiasing);
     p.enable_camera_shake = read_bool(reader, "camera_shake_enabled", d.enable_camera_shake);

@@ -16,10 +16,13 @@ using SettingReader =
     std::function<SettingValue(std::string_view key, const SettingValue& fallback)>;
 
 inline constexpr double SFX_SILENT_DB = -80.0;
+// The zoom range the preferences window offers.
+inline constexpr double CAMERA_BASE_ZOOM_MIN = 1.0;
+inline constexpr double CAMERA_BASE_ZOOM_MAX = 2.0;
 
 struct ArenaPreferences {
-    double camera_base_zoom = 1.5; // taken as read, no range limit
-    int camera_focus_mode = 0;     // taken as read; the camera treats others as "both"
+    double camera_base_zoom = 1.5; // clamped to CAMERA_BASE_ZOOM_MIN..MAX
+    int camera_focus_mode = 0;     // a CameraFocusMode; an unknown one reads as 0 ("both")
     bool enable_3d_ball = false;
     bool enable_antialiasing = true;
     bool enable_camera_shake = true;

@@ -57,7 +57,7 @@ void ArenaView::update(double dt, const Match& match, const RenderPositions& pos
     _camera.update_camera(scene, viewport, dt);
 
     _ball_3d.update(dt, {_prefs.enable_3d_ball, match.flow.stopped, match.flow.countdown_active,
-                         positions.ball_pos(), positions.ball_vel()});
+                         positions.ball_pos(), positions.ball_vel(), match.flow.paused});
 }
 
 void ArenaView::draw(Canvas& canvas, const Match& match, const RenderPositions& positions,

@@ -17,7 +17,7 @@ void Ball3D::update(double dt, const Frame& frame) {
 
     const Vec2 v = frame.ball_vel;
     const double speed = v.length();
-    if (speed <= 0.001)
+    if (frame.match_paused || speed <= 0.001)
         return;
     // Travel (v.x, 0, v.y) crossed with up (0, 1, 0).
     const Vec3 axis = Vec3{-v.y, 0.0, v.x}.normalized();

@@ -32,14 +32,16 @@ class Ball3D {
         bool countdown_active = false;
         Vec2 ball_pos; // drawn ball position
         Vec2 ball_vel; // drawn ball velocity, pixels per second
+        // The ball keeps its velocity while paused but does not move: it is placed, not turned.
+        bool match_paused = false;
     };
 
     // Visible exactly when enabled, no countdown is on and the match is not stopped.
     void refresh_visibility(bool enabled, bool countdown_active, bool match_stopped);
     bool is_visible() const { return _visible; }
 
-    // Once per frame: centres the container on the ball and turns it by the rolling rule.
-    // Nothing while stopped, counting down or disabled.
+    // Once per frame: centres the container on the ball and, unless paused, turns it by the
+    // rolling rule. Nothing while stopped, counting down or disabled.
     void update(double dt, const Frame& frame);
 
     // The container in world coordinates.

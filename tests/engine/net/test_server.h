@@ -4,7 +4,8 @@
 // - Http: answers every GET with a set status and body, counting requests;
 // - Silent: accepts connections and never answers (time-outs);
 // - WebSocket: completes the opening handshake, sends queued text frames and records the
-//   text frames it receives; a close frame is answered with a close frame.
+//   text frames it receives; a ping is answered with a pong, a close frame with a close
+//   frame. It can freeze: the connection stays up but nothing is read or written.
 // Each can run over TLS with a certificate issued at test time by a throw-away CA.
 // Header-only because two test folders use it.
 
@@ -146,6 +147,9 @@ class TestServer {
     void drop_connection() { _drop = true; }
     // Starts the closing handshake from the server's side (code 1000).
     void close_connection() { _close = true; }
+    // From now on the connection is kept open but neither read nor written.
+    void freeze() { _frozen = true; }
+    int pings() const { return _pings; }
 
   private:
     struct Conn {
@@ -326,8 +330,13 @@ class TestServer {
             return;
         _drop = false;
         _close = false;
+        _frozen = false;
         bool close_sent = false;
         while (!_stop && !_drop) {
+            if (_frozen) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                continue;
+            }
             if (_close && !close_sent) {
                 if (!conn.write_all(frame(0x8, std::string("\x03\xe8", 2))))
                     return;
@@ -351,6 +360,11 @@ class TestServer {
                         conn.write_all(frame(0x8, payload.substr(0, 2)));
                     return;
                 }
+                if (opcode == 0x9) {
+                    ++_pings;
+                    if (!conn.write_all(frame(0xA, payload)))
+                        return;
+                }
                 if (opcode == 0x1) {
                     std::lock_guard lock(_mutex);
                     _received.push_back(payload);
@@ -367,6 +381,8 @@ class TestServer {
     std::atomic<bool> _stop{false};
     std::atomic<bool> _drop{false};
     std::atomic<bool> _close{false};
+    std::atomic<bool> _frozen{false};
+    std::atomic<int> _pings{0};
     std::atomic<int> _requests{0};
     std::atomic<int> _connections{0};
     mutable std::mutex _mutex;

@@ -65,6 +65,14 @@ class WebSocketLink : public testing::TestWithParam<bool> {
         o.extra_ca_file = TestCertificates::get().ca_file;
         return o;
     }
+    // Connects `client` to `server` and polls until the link is open.
+    bool open(WebSocketClient& client, const TestServer& server) const {
+        return client.connect(server.url(scheme())) &&
+               poll_until([&] { client.poll(); }, [&] { return client.is_open(); });
+    }
+    static bool poll_until_closed(WebSocketClient& client) {
+        return poll_until([&] { client.poll(); }, [&] { return client.state() == State::Closed; });
+    }
 };
 
 TEST_P(WebSocketLink, ExchangesTextFramesInOrderAndClosesCleanly) {
@@ -125,12 +133,26 @@ TEST_P(WebSocketLink, MessageOverTheLimitClosesTheLink) {
     auto o = options();
     o.max_message_bytes = 1000;
     WebSocketClient client(o);
-    ASSERT_TRUE(client.connect(server.url(scheme())));
-    ASSERT_TRUE(poll_until([&] { client.poll(); }, [&] { return client.is_open(); }));
+    ASSERT_TRUE(open(client, server));
     server.send_text(std::string(1001, 'x'));
-    ASSERT_TRUE(
-        poll_until([&] { client.poll(); }, [&] { return client.state() == State::Closed; }));
+    ASSERT_TRUE(poll_until_closed(client));
     EXPECT_EQ(client.pending_messages(), 0u);
+}
+
+TEST_P(WebSocketLink, KeepsItselfAliveAndClosesWhenTheServerFallsSilent) {
+    TestServer server(TestServer::Mode::WebSocket, tls());
+    auto o = options();
+    o.idle_timeout_s = 0.6;
+    WebSocketClient client(o);
+    ASSERT_TRUE(open(client, server));
+    // Nothing but the answers to its own pings comes back, and they keep the link open.
+    ASSERT_TRUE(poll_until([&] { client.poll(); },
+                           [&] { return server.pings() >= 3 || !client.is_open(); }));
+    EXPECT_TRUE(client.is_open()) << client.last_error();
+
+    server.freeze();
+    ASSERT_TRUE(poll_until_closed(client));
+    EXPECT_EQ(client.last_error(), "nothing heard from the server for 0.6 s");
 }
 
 INSTANTIATE_TEST_SUITE_P(PlainAndTls, WebSocketLink, testing::Values(false, true),

@@ -1,6 +1,7 @@
 #include "engine/core/log.h"
 #include "engine/core/scene_tree.h"
 #include "engine/platform/headless_app.h"
+#include "engine/platform/sdl_app.h"
 #include "game/arena/arena.h"
 #include "game/arena/net/peer_messages.h"
 #include "game/global/app_state.h"
@@ -178,6 +179,30 @@ TEST(ArenaLink, AnOpeningLinkCreatesARoomWhenNoneIsJoinedElseAClientSaysHello) {
         if (c.joined) {
             EXPECT_EQ(f.state.room_id, "abc123");
         }
+    }
+}
+
+TEST(ArenaPreferences, MainViewMultisamplingFollowsTheAntialiasingSwitch) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    auto window = SdlApp::create("arena multisampling");
+    if (!window)
+        GTEST_SKIP() << "no SDL video";
+    test::OfflineAppState offline{"arena-multisampling"};
+    AppState& state = offline.app;
+    state.save_setting("enable_antialiasing", false);
+    SceneTree tree(*window);
+    ArenaOptions options;
+    options.teams_path = std::string(KW_SOURCE_DIR) + "/data/teams.json";
+    auto scene = std::make_unique<Arena>(state, std::move(options));
+    Arena& arena = *scene;
+    tree.set_scene(std::move(scene));
+    EXPECT_FALSE(window->canvas().multisample()) << "off from the start";
+
+    for (const bool on : {true, false, true}) {
+        state.save_setting("enable_antialiasing", on);
+        arena._apply_preferences();
+        EXPECT_EQ(window->canvas().multisample(), on);
     }
 }
 

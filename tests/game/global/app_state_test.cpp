@@ -315,6 +315,20 @@ TEST_F(AppStateScripted, ReconnectSendsWhatWasQueuedWhileClosed) {
     EXPECT_EQ(std::count(peer.events.begin(), peer.events.end(), "disconnected"), 1);
 }
 
+TEST(AppStateFrozenRelay, ASilentLinkEndsWithDisconnectedAndForgetsTheJoin) {
+    TestServer server(TestServer::Mode::WebSocket, false);
+    AppStateConfig config = test_config(server.url("ws"));
+    config.link_idle_timeout_s = 0.5;
+    Peer peer(config);
+    peer.app.connect_to_server();
+    ASSERT_TRUE(run_frames({&peer}, [&] { return peer.app.is_link_open(); }));
+    peer.app.join_room("abc123");
+    server.freeze();
+    ASSERT_TRUE(run_frames({&peer}, [&] { return index_of(peer.events, "disconnected") >= 0; }));
+    EXPECT_FALSE(peer.app.is_link_open());
+    EXPECT_FALSE(peer.app.joined_room());
+}
+
 // --- without a link ---
 
 TEST(AppStateOffline, JoinRoomDefaultsAndKeys) {

@@ -227,12 +227,33 @@ TEST_F(Physics, RunningSpeed) {
     }
 }
 
-TEST_F(Physics, BallSqueezedAgainstAPostSoundsOnSeveralPasses) {
+TEST_F(Physics, PostSoundsOncePerTickAndOnlyForABallMovingTowardsIt) {
+    // Held against the upper left post (250, 380) by a player running into it: the ball
+    // meets the post on several passes of every tick.
     add("p", HOME_TEAM_ID, {286, 380}, {-1, 0});
     match.ball.pos = {262, 380};
     match.ball.vel = {-600, 0};
+    for (int i = 0; i < 30; ++i) {
+        const long before = events.count("sound_cued:post");
+        tick();
+        EXPECT_LE(events.count("sound_cued:post") - before, 1) << "tick " << i;
+    }
+    EXPECT_GE(events.count("sound_cued:post"), 1);
+
+    // Touching the post but moving away from it: silent.
+    match.remove_player("p");
+    events.clear();
+    match.ball.pos = {254, 380};
+    match.ball.vel = {200, 0};
     tick();
-    EXPECT_GE(events.count("sound_cued:post"), 2);
+    EXPECT_EQ(events.count("sound_cued:post"), 0);
+
+    // A free ball struck at the post from inside the mouth sounds once and bounces away.
+    match.ball.pos = {290, 386};
+    match.ball.vel = {-600, 0};
+    tick(20);
+    EXPECT_EQ(events.count("sound_cued:post"), 1);
+    EXPECT_GT(match.ball.vel.x, 0.0);
 }
 
 TEST_F(Physics, SpectatorsNeitherMoveNorKickNorCollide) {

@@ -140,6 +140,41 @@ TEST_F(SnapshotBufferTest, IdleStreamSitsOnNewestThenRestartsFromThere) {
     EXPECT_DOUBLE_EQ(buffer.interp_delay(), INTERP_DELAY_TICKS);
 }
 
+// Paused, stopped or counting down, the host sends only full states, ten a second, all with
+// the tick it stopped at; the stream never goes idle, yet play must resume with the delay.
+TEST_F(SnapshotBufferTest, TicksResumingAfterAHoldRestartWithTheDelay) {
+    int64_t tick = 100;
+    const auto frame = [&](bool new_tick) {
+        if (new_tick) {
+            ++tick;
+            push(tick, 10.0 * static_cast<double>(tick));
+        }
+        buffer.update_client_interpolation(match, FRAME);
+    };
+    push_run(90, tick);
+    for (int i = 0; i < 60; ++i)
+        frame(true);
+    // Measured after the frame's update, with the frame's snapshot in: the delay less one tick.
+    const auto lag = [&] { return static_cast<double>(tick) - buffer.render_tick(); };
+    const double playing_lag = INTERP_DELAY_TICKS - 1.0;
+    EXPECT_NEAR(lag(), playing_lag, 0.2);
+
+    for (int i = 0; i < 180; ++i) { // three seconds of full states
+        if (i % 6 == 0)
+            push(tick, 10.0 * static_cast<double>(tick));
+        frame(false);
+    }
+    EXPECT_DOUBLE_EQ(buffer.render_tick(), static_cast<double>(tick)) << "shows the held state";
+
+    frame(true);
+    EXPECT_NEAR(lag(), playing_lag, 0.05) << "one frame after the hold";
+    EXPECT_EQ(shown("a"), Vec2(10.0 * static_cast<double>(tick - 1), 0)) << "the held picture";
+    for (int i = 0; i < 30; ++i) {
+        frame(true);
+        EXPECT_NEAR(lag(), playing_lag, 0.05) << i;
+    }
+}
+
 TEST_F(SnapshotBufferTest, BallJumpOrHardFlagIsShownAtTheLaterPosition) {
     struct Case {
         double later_x;

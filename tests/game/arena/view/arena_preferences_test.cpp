@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 
 namespace kw {
@@ -26,18 +27,18 @@ TEST(ArenaPreferencesTest, FallbacksWhenNothingIsStored) {
     EXPECT_DOUBLE_EQ(d.sfx_volume, 1.0);
 }
 
-TEST(ArenaPreferencesTest, ReadsEveryKeyZoomAndModeUnlimitedVolumeClamped) {
+TEST(ArenaPreferencesTest, ReadsEveryKeyAndClampsTheVolume) {
     const auto p = ArenaPreferences::read(store({
-        {"camera_base_zoom", 3.0},
-        {"camera_focus_mode", int64_t{5}},
+        {"camera_base_zoom", 1.8},
+        {"camera_focus_mode", int64_t{2}},
         {"enable_3d_ball", true},
         {"enable_antialiasing", false},
         {"camera_shake_enabled", false},
         {"sfx_volume", 1.7},
         {"joystick_mode", int64_t{2}},
     }));
-    EXPECT_DOUBLE_EQ(p.camera_base_zoom, 3.0);
-    EXPECT_EQ(p.camera_focus_mode, 5);
+    EXPECT_DOUBLE_EQ(p.camera_base_zoom, 1.8);
+    EXPECT_EQ(p.camera_focus_mode, 2);
     EXPECT_TRUE(p.enable_3d_ball);
     EXPECT_FALSE(p.enable_antialiasing);
     EXPECT_FALSE(p.enable_camera_shake);
@@ -45,6 +46,39 @@ TEST(ArenaPreferencesTest, ReadsEveryKeyZoomAndModeUnlimitedVolumeClamped) {
     EXPECT_EQ(p.joystick_mode, 2);
 
     EXPECT_DOUBLE_EQ(ArenaPreferences::read(store({{"sfx_volume", -0.4}})).sfx_volume, 0.0);
+}
+
+TEST(ArenaPreferencesTest, ZoomAndFocusModeAreBroughtIntoTheirRanges) {
+    const struct {
+        double stored, read;
+    } zooms[] = {
+        {0.0, 1.0},
+        {-1.5, 1.0},
+        {0.99, 1.0},
+        {1.0, 1.0},
+        {1.37, 1.37},
+        {2.0, 2.0},
+        {2.37, 2.0},
+        {std::numeric_limits<double>::quiet_NaN(), 1.5},
+        {std::numeric_limits<double>::infinity(), 1.5},
+        {-std::numeric_limits<double>::infinity(), 1.5},
+    };
+    for (const auto& c : zooms) {
+        EXPECT_DOUBLE_EQ(
+            ArenaPreferences::read(store({{"camera_base_zoom", c.stored}})).camera_base_zoom,
+            c.read)
+            << c.stored;
+    }
+    const struct {
+        int64_t stored;
+        int read;
+    } modes[] = {{-1, 0}, {0, 0}, {1, 1}, {2, 2}, {3, 0}, {5, 0}, {int64_t{1} << 40, 0}};
+    for (const auto& c : modes) {
+        EXPECT_EQ(
+            ArenaPreferences::read(store({{"camera_focus_mode", c.stored}})).camera_focus_mode,
+            c.read)
+            << c.stored;
+    }
 }
 
 TEST(ArenaPreferencesTest, ConvertsOtherTypesAndIgnoresText) {

@@ -58,6 +58,20 @@ TEST(Ball3DTest, TurnsAccumulateInTheParentFrame) {
     // The own-frame composition would leave it on the y axis instead.
 }
 
+TEST(Ball3DTest, PausedItFollowsTheBallWithoutTurning) {
+    Ball3D ball;
+    Ball3D::Frame paused = rolling({420, 310}, {250, -40});
+    paused.match_paused = true;
+    for (int i = 0; i < 30; ++i)
+        ball.update(1.0 / 60.0, paused);
+    EXPECT_TRUE(ball.orientation().is_identity());
+    EXPECT_EQ(ball.container_rect().center(), Vec2(420, 310));
+
+    paused.match_paused = false;
+    ball.update(1.0 / 60.0, paused);
+    EXPECT_FALSE(ball.orientation().is_identity()) << "play resumed";
+}
+
 TEST(Ball3DTest, DoesNothingWhileStoppedCountingDownDisabledOrAtRest) {
     Ball3D ball;
     const Vec2 vel{200, 50};

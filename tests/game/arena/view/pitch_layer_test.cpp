@@ -2,8 +2,8 @@
 
 #include "engine/render/recording_canvas.h"
 #include "game/arena/match/match.h"
-#include "game/arena/view/arena_view.h"
 #include "game/arena/match/render_positions.h"
+#include "game/arena/view/arena_view.h"
 
 #include <gtest/gtest.h>
 
