@@ -144,7 +144,9 @@ int main(int argc, char** argv) {
         ->capture_default_str()
         ->check(CLI::Range(50, 300000));
     app.footer("GET /healthz answers \"ok\" (and, in a cluster, whether Redis answers); "
-               "GET /metrics answers Prometheus text.");
+               "GET /metrics answers Prometheus text. After five wrong passwords on a "
+               "connection, each further one is answered after a delay (250 ms, doubling up "
+               "to 4 s). The connection limit counts a connection from its accept.");
     CLI11_PARSE(app, argc, argv);
 
     if (!parse_listen(listen, config)) {
