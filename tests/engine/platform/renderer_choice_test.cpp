@@ -8,6 +8,10 @@
 
 #include <cstdlib>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace kw {
 namespace {
 
@@ -38,10 +42,15 @@ TEST(RendererChoiceTest, ASoftwareOpenGlGivesWayToTheSoftwareRenderer) {
 }
 
 // Real renderers on the offscreen driver, whose OpenGL (through EGL) is whatever Mesa offers
-// here: on a machine without a GPU, llvmpipe.
+// here: on a machine without a GPU, llvmpipe. Mesa keeps a few allocations for the life of
+// the process and unloads its driver before the leak check can name it, so the leak checker
+// looks away while these tests hold a renderer.
 class RendererCreationTest : public ::testing::Test {
   protected:
     void SetUp() override {
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan_disable();
+#endif
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
             GTEST_SKIP() << "no SDL video: " << SDL_GetError();
@@ -54,6 +63,9 @@ class RendererCreationTest : public ::testing::Test {
         if (window)
             SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan_enable();
+#endif
     }
 
     SDL_Window* window = nullptr;
