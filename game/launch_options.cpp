@@ -166,12 +166,17 @@ ParsedLaunch parse_launch_options(int argc, char** argv) {
         parsed.exit_code = app.exit(e) == 0 ? 0 : EXIT_USAGE;
         return parsed;
     }
-    if (*frames_opt) o.frames = frames;
-    if (*seconds_opt) o.seconds = seconds;
+    if (*frames_opt)
+        o.frames = frames;
+    if (*seconds_opt)
+        o.seconds = seconds;
     o.geo_url_given = static_cast<bool>(*geo_opt);
-    if (*name_opt) o.name = name;
-    if (*label_opt) o.label = label;
-    if (*host_opt) o.host_room = host_room;
+    if (*name_opt)
+        o.name = name;
+    if (*label_opt)
+        o.label = label;
+    if (*host_opt)
+        o.host_room = host_room;
     return parsed;
 }
 

@@ -10,18 +10,18 @@
 namespace kw {
 
 struct LaunchOptions {
-    bool headless = false;       // no window, sound or input devices
-    std::optional<long> frames;  // quit after this many frames
+    bool headless = false;         // no window, sound or input devices
+    std::optional<long> frames;    // quit after this many frames
     std::optional<double> seconds; // quit after this long
-    std::string screenshot;      // save the last frame as PNG here
-    bool ui_gallery = false;     // show the widget gallery instead of the game
-    std::string renderer;        // --renderer; empty: KICKWIRE_RENDERER, then the automatic choice
+    std::string screenshot;        // save the last frame as PNG here
+    bool ui_gallery = false;       // show the widget gallery instead of the game
+    std::string renderer; // --renderer; empty: KICKWIRE_RENDERER, then the automatic choice
 
-    std::string relay_url;       // --relay; empty: KICKWIRE_RELAY_URL, then the embedded default
-    std::string geo_url;         // --geo-url; unset: KICKWIRE_GEO_URL, then the default service
-    bool geo_url_given = false;  // an explicit empty --geo-url turns the lookup off
-    std::string profile;         // --profile: settings-NAME.cfg instead of settings.cfg
-    std::string data_dir;        // --data-dir; empty: KICKWIRE_DATA_DIR, then the usual places
+    std::string relay_url;      // --relay; empty: KICKWIRE_RELAY_URL, then the embedded default
+    std::string geo_url;        // --geo-url; unset: KICKWIRE_GEO_URL, then the default service
+    bool geo_url_given = false; // an explicit empty --geo-url turns the lookup off
+    std::string profile;        // --profile: settings-NAME.cfg instead of settings.cfg
+    std::string data_dir;       // --data-dir; empty: KICKWIRE_DATA_DIR, then the usual places
 
     std::optional<std::string> name;  // this run's player name instead of the saved one
     std::optional<std::string> label; // this run's label instead of the saved one

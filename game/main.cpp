@@ -82,8 +82,8 @@ kw::RunOptions run_options(const kw::LaunchOptions& o) {
 kw::AppStateConfig app_state_config(const kw::LaunchOptions& o, const kw::Platform& platform) {
     kw::AppStateConfig c;
     c.server_url = kw::configured_relay_url(o.relay_url, std::getenv("KICKWIRE_RELAY_URL"));
-    c.ip_lookup_url = kw::configured_ip_lookup_url(o.geo_url_given, o.geo_url,
-                                                   std::getenv("KICKWIRE_GEO_URL"));
+    c.ip_lookup_url =
+        kw::configured_ip_lookup_url(o.geo_url_given, o.geo_url, std::getenv("KICKWIRE_GEO_URL"));
     c.settings_path = kw::default_settings_path(o.profile);
     c.os_name = platform.facts().os_name;
     return c;

@@ -16,7 +16,9 @@ WallTime SystemClock::local_time() const {
     return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
-int64_t SystemClock::unix_seconds() const { return static_cast<int64_t>(std::time(nullptr)); }
+int64_t SystemClock::unix_seconds() const {
+    return static_cast<int64_t>(std::time(nullptr));
+}
 
 SystemClock& SystemClock::instance() {
     static SystemClock clock;

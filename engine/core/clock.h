@@ -13,7 +13,7 @@ struct WallTime {
 };
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     // Monotonic milliseconds since an arbitrary start.
     virtual int64_t monotonic_ms() const = 0;
@@ -24,7 +24,7 @@ public:
 };
 
 class SystemClock final : public Clock {
-public:
+  public:
     int64_t monotonic_ms() const override;
     WallTime local_time() const override;
     int64_t unix_seconds() const override;
@@ -34,17 +34,21 @@ public:
 };
 
 class ManualClock final : public Clock {
-public:
+  public:
     int64_t monotonic_ms() const override { return _ms; }
     WallTime local_time() const override { return _wall; }
     int64_t unix_seconds() const override { return _unix; }
 
-    void advance_ms(int64_t ms) { _ms += ms; _unix += (ms + _sub_ms) / 1000; _sub_ms = (ms + _sub_ms) % 1000; }
+    void advance_ms(int64_t ms) {
+        _ms += ms;
+        _unix += (ms + _sub_ms) / 1000;
+        _sub_ms = (ms + _sub_ms) % 1000;
+    }
     void set_ms(int64_t ms) { _ms = ms; }
     void set_local_time(WallTime t) { _wall = t; }
     void set_unix_seconds(int64_t s) { _unix = s; }
 
-private:
+  private:
     int64_t _ms = 0;
     int64_t _sub_ms = 0;
     int64_t _unix = 1'700'000'000;

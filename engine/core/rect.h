@@ -25,7 +25,9 @@ struct Rect {
     constexpr bool operator==(const Rect&) const = default;
 
     // Half-open on the far edges, so that adjacent rectangles never both hold a point.
-    constexpr bool contains(Vec2 p) const { return p.x >= x && p.y >= y && p.x < x + w && p.y < y + h; }
+    constexpr bool contains(Vec2 p) const {
+        return p.x >= x && p.y >= y && p.x < x + w && p.y < y + h;
+    }
     constexpr bool intersects(const Rect& o) const {
         return x < o.x + o.w && o.x < x + w && y < o.y + o.h && o.y < y + h;
     }

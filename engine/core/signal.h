@@ -32,7 +32,7 @@ struct SignalCore {
 } // namespace detail
 
 class Connection {
-public:
+  public:
     Connection() = default;
     Connection(std::weak_ptr<detail::SignalCore> core, std::weak_ptr<detail::SlotBase> slot)
         : _core(std::move(core)), _slot(std::move(slot)) {}
@@ -52,7 +52,8 @@ public:
     void disconnect() {
         if (auto slot = _slot.lock()) {
             slot->alive = false;
-            if (auto core = _core.lock()) core->remove(slot.get());
+            if (auto core = _core.lock())
+                core->remove(slot.get());
         }
         _slot.reset();
         _core.reset();
@@ -68,14 +69,14 @@ public:
         _core.reset();
     }
 
-private:
+  private:
     std::weak_ptr<detail::SignalCore> _core;
     std::weak_ptr<detail::SlotBase> _slot;
 };
 
 // Holds any number of connections; all are disconnected together when it is destroyed.
 class ConnectionBag {
-public:
+  public:
     void add(Connection c) { _connections.push_back(std::move(c)); }
     ConnectionBag& operator+=(Connection c) {
         add(std::move(c));
@@ -84,20 +85,20 @@ public:
     void clear() { _connections.clear(); }
     size_t size() const { return _connections.size(); }
 
-private:
+  private:
     std::vector<Connection> _connections;
 };
 
-template <class... Args>
-class Signal {
-public:
+template <class... Args> class Signal {
+  public:
     using Handler = std::function<void(Args...)>;
 
     Signal() : _core(std::make_shared<Core>()) {}
     Signal(const Signal&) = delete;
     Signal& operator=(const Signal&) = delete;
     ~Signal() {
-        for (auto& slot : _core->slots) slot->alive = false;
+        for (auto& slot : _core->slots)
+            slot->alive = false;
     }
 
     [[nodiscard]] Connection connect(Handler handler) { return add(std::move(handler), false); }
@@ -109,7 +110,8 @@ public:
         const auto core = _core;
         const std::vector<std::shared_ptr<Slot>> current = core->slots;
         for (const auto& slot : current) {
-            if (!slot->alive) continue;
+            if (!slot->alive)
+                continue;
             if (slot->once) {
                 slot->alive = false;
                 core->remove(slot.get());
@@ -122,11 +124,12 @@ public:
     size_t handler_count() const { return _core->slots.size(); }
     bool empty() const { return _core->slots.empty(); }
     void disconnect_all() {
-        for (auto& slot : _core->slots) slot->alive = false;
+        for (auto& slot : _core->slots)
+            slot->alive = false;
         _core->slots.clear();
     }
 
-private:
+  private:
     struct Slot : detail::SlotBase {
         Handler handler;
     };
@@ -142,7 +145,8 @@ private:
         slot->handler = std::move(handler);
         slot->once = once;
         _core->slots.push_back(slot);
-        return Connection(std::weak_ptr<detail::SignalCore>(_core), std::weak_ptr<detail::SlotBase>(slot));
+        return Connection(std::weak_ptr<detail::SignalCore>(_core),
+                          std::weak_ptr<detail::SlotBase>(slot));
     }
 
     std::shared_ptr<Core> _core;

@@ -24,8 +24,12 @@ std::string_view trim_ascii_space(std::string_view s) {
     return s.substr(first, s.find_last_not_of(ASCII_SPACE) - first + 1);
 }
 
-std::string ascii_lower(std::string_view s) { return map_ascii_range(s, 'A', 'a'); }
+std::string ascii_lower(std::string_view s) {
+    return map_ascii_range(s, 'A', 'a');
+}
 
-std::string ascii_upper(std::string_view s) { return map_ascii_range(s, 'a', 'A'); }
+std::string ascii_upper(std::string_view s) {
+    return map_ascii_range(s, 'a', 'A');
+}
 
 } // namespace kw

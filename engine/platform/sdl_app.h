@@ -1,8 +1,8 @@
 #pragma once
 
 // SdlApp: the game's window. Owns SDL, a 1280x720 resizable window with the renderer that
-// renderer_choice.h picks (vsynced where it can be), the SDL canvas (which is also the texture loader), the audio device and the
-// open game controllers, and turns SDL events into InputEvents.
+// renderer_choice.h picks (vsynced where it can be), the SDL canvas (which is also the texture
+// loader), the audio device and the open game controllers, and turns SDL events into InputEvents.
 //
 // In the shared frame loop (App) the frame's input is the SDL events waiting, drawing goes
 // to the SDL canvas and presenting to the window; with vsync the display paces the loop.

@@ -21,7 +21,6 @@ bool all_digits(std::string_view s) {
 
 } // namespace
 
-
 std::string first_chars(std::string_view s, size_t chars) {
     return std::string(s.substr(0, utf8::offset_of(s, chars)));
 }

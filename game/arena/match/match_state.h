@@ -37,11 +37,11 @@ struct MatchSettings {
 
 // Stopped, countdown, running, celebration, ended, with pause as a flag over all but stopped.
 struct FlowState {
-    bool stopped = true;     // "match_stopped"
-    bool paused = false;     // "match_paused"
-    bool ended = false;      // "match_ended"
-    double end_timer = 0.0;  // seconds left of the end message ("match_end_timer")
-    double time = 0.0;       // seconds played ("match_time")
+    bool stopped = true;      // "match_stopped"
+    bool paused = false;      // "match_paused"
+    bool ended = false;       // "match_ended"
+    double end_timer = 0.0;   // seconds left of the end message ("match_end_timer")
+    double time = 0.0;        // seconds played ("match_time")
     std::string scoring_team; // side of the last goal, until the next start or stop
     bool celebration_active = false;
     double celebration_timer = 0.0; // seconds left ("celebration_t")

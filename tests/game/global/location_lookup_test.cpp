@@ -61,7 +61,7 @@ TEST_F(LocationLookup, AnswersAndWhatTheyLeave) {
         EXPECT_EQ(p.events, c.found ? std::vector<std::string>{"location_updated"}
                                     : std::vector<std::string>{});
         EXPECT_EQ(warnings, std::string(c.warning).empty() ? std::vector<std::string>{}
-                                                             : std::vector<std::string>{c.warning});
+                                                           : std::vector<std::string>{c.warning});
     }
 }
 
