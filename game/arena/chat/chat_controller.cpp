@@ -103,11 +103,14 @@ void ChatController::on_chat_message_submitted(std::string_view text) {
         process_command(line);
         return;
     }
+    // The host's own lines are cut as a client's are: the host checks clients for the same
+    // length.
+    const std::string cut = first_chars(line, MAX_CHAT_CHARS);
     const LocalIdentity& me = _match.identity;
     if (me.is_host)
-        host_broadcast_chat(me.my_id, me.player_name, std::string(line));
+        host_broadcast_chat(me.my_id, me.player_name, cut);
     else
-        _client_send_chat(first_chars(line, MAX_CHAT_CHARS), false, Color::transparent());
+        _client_send_chat(cut, false, Color::transparent());
 }
 
 void ChatController::_client_send_chat(const std::string& text, bool team_only, Color text_color) {

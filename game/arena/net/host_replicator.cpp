@@ -48,7 +48,8 @@ void HostReplicator::_on_hello(const std::string& sender, const Json& payload) {
         record.name = std::move(*hello.name);
     if (hello.label)
         record.label = std::move(*hello.label);
-    const std::string name = record.name;
+    // An empty name is announced as the rest of the room shows it.
+    const std::string name = record.name.empty() ? "Player" : record.name;
     broadcast_state();
     _hooks.log_line("join", name);
     broadcast_chat_log("join", name);

@@ -289,6 +289,16 @@ TEST(ChatRouting, TeamLinesReachOnlyTheSendersTeam) {
     }
 }
 
+TEST(ChatRouting, HostsOwnLineIsCutLikeAClients) {
+    ChatFixture f(true);
+    f.chat.on_chat_message_submitted(std::string(300, 'w'));
+    ASSERT_EQ(f.hooks.sent_of(kind::CHAT).size(), 3u);
+    for (const auto& s : f.hooks.sent_of(kind::CHAT))
+        EXPECT_EQ(s.payload["text"], std::string(128, 'w'));
+    ASSERT_EQ(f.hooks.chats.size(), 1u);
+    EXPECT_EQ(f.hooks.chats[0].text, std::string(128, 'w'));
+}
+
 TEST(ChatRouting, HostTeamCommandKeepsToItsTeamAndCuts) {
     ChatFixture f(true, AWAY_TEAM_ID);
     f.chat.process_command("/t " + std::string(300, 'x'));

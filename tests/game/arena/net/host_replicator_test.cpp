@@ -120,6 +120,12 @@ TEST_F(HostReplicatorTest, HelloOnlyFromAJoinedPeer) {
     EXPECT_EQ(rec("c").label, "XY");
     EXPECT_EQ(hooks.sent_of("state").size(), 1u);
     EXPECT_EQ(hooks.logs.size(), 1u);
+
+    // An empty name is announced as "Player", never as " joined".
+    hooks.clear();
+    data("c", {{"kind", "hello"}, {"name", ""}});
+    EXPECT_EQ(hooks.logs, (decltype(hooks.logs){{"join", "Player"}}));
+    EXPECT_EQ(hooks.sent_of("chat_log").at(0).payload["name"], "Player");
 }
 
 TEST_F(HostReplicatorTest, PingIsAnsweredForAnySender) {
