@@ -74,7 +74,7 @@ void Arena::_start() {
         // field reads either.
         _view = std::make_unique<ArenaView>(ArenaAssets::load(platform->textures()));
         _view->set_sound(ArenaSound::with_sounds(platform->audio(), "assets/sounds"));
-        _apply_preferences();
+        apply_preferences();
     }
     _match.settings.auto_assign = false;
     _match.settings.self_assign = false;
@@ -111,7 +111,7 @@ void Arena::_start() {
         _chat.on_chat_message_submitted(line);
 }
 
-void Arena::_apply_preferences() {
+void Arena::apply_preferences() {
     if (!_view)
         return;
     _view->apply_preferences(

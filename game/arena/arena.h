@@ -67,7 +67,7 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost {
     Signal<const std::string&> left;
 
     // Reads the preferences and applies them: at start-up and whenever they were changed.
-    void _apply_preferences();
+    void apply_preferences();
 
     // Relay messages while the arena is shown.
     void _on_message(const RelayMessage& message);

@@ -203,7 +203,7 @@ TEST(ArenaPreferences, MainViewMultisamplingFollowsTheAntialiasingSwitch) {
 
     for (const bool on : {true, false, true}) {
         state.save_setting("enable_antialiasing", on);
-        arena._apply_preferences();
+        arena.apply_preferences();
         EXPECT_EQ(window->canvas().multisample(), on);
     }
 }
