@@ -1,0 +1,44 @@
+#pragma once
+
+// WindowFrame: the root of an in-match window that is laid out once at its design size and
+// scaled to the screen. The root is the window as the window host sees it (its name, its
+// rectangle for the clicks beside it, its opacity and its opening scale); its one child, the
+// panel, holds the window's controls at design size and is scaled by the ui scale, so text is
+// drawn at the scaled size and stays sharp.
+//
+// The ui scale grows with the window against REFERENCE_WINDOW (1 there and below), and
+// shrinks only as far as needed for the panel to fit a small screen.
+
+#include "engine/ui/panel.h"
+
+namespace kw {
+
+class WindowFrame : public Control {
+  public:
+    // The window size at which the design sizes are drawn one to one.
+    static constexpr Vec2 REFERENCE_WINDOW{960.0, 540.0};
+    // The share of the screen a window may cover at most.
+    static constexpr double MAX_SCREEN_SHARE = 0.94;
+
+    static double ui_scale_for(Vec2 window, Vec2 design);
+
+    WindowFrame(std::string name, Vec2 design_size);
+
+    Panel& panel() const { return *_panel; }
+    Vec2 design_size() const { return _design; }
+    double ui_scale() const { return _scale; }
+
+    void update(double dt) override;
+
+  protected:
+    // Fits the root and the panel's scale to a window of this size.
+    void fit_to_window(Vec2 window);
+
+  private:
+    Panel* _panel = nullptr;
+    Vec2 _design;
+    Vec2 _fitted_window;
+    double _scale = 1.0;
+};
+
+} // namespace kw
