@@ -40,7 +40,6 @@ namespace kw {
 
 class AppState;
 class Hud;
-class InputMap;
 class UiRoot;
 
 struct ArenaOptions {
@@ -53,9 +52,6 @@ struct ArenaOptions {
 
 inline constexpr const char* HOST_CLOSED_REASON = "Host closed the room.";
 inline constexpr const char* CONNECTION_LOST_REASON = "Connection lost.";
-
-// Binds the play actions (move_up/down/left/right, kick) unless they already exist.
-void add_play_actions(InputMap& input_map);
 
 class Arena final : public Node, public ReplicationHooks, public ChatHost {
   public:
