@@ -129,7 +129,8 @@ TouchControls::TouchControls(AppState& app, TouchControlImages images, bool forc
     _button_area = add_area(*this, "ButtonArea", 0.5, 1.0);
     _kick = add_element(*_button_area, "KickButton", _images.kick, FALLBACK_KICK_SIZE);
     for (Control* area : {_joy_area, _button_area})
-        _connections += area->gui_input_received.connect([this](InputEvent& e) { _on_area_input(e); });
+        _connections +=
+            area->gui_input_received.connect([this](InputEvent& e) { _on_area_input(e); });
 
     _build_edit_overlay();
     _overlay->set_visible(false);
@@ -226,7 +227,8 @@ void TouchControls::_measure_and_load() {
     _joy_max_radius = _base_size0.x / 4.0;
 
     _load_and_apply_places();
-    _current_joy_size = snap_size(std::get<double>(_app.load_setting(KEY_JOY_SIZE, DEFAULT_JOY_SIZE)));
+    _current_joy_size =
+        snap_size(std::get<double>(_app.load_setting(KEY_JOY_SIZE, DEFAULT_JOY_SIZE)));
     _current_kick_size =
         snap_size(std::get<double>(_app.load_setting(KEY_KICK_SIZE, DEFAULT_KICK_SIZE)));
     _apply_joy_size(_current_joy_size);
@@ -254,8 +256,8 @@ void TouchControls::_load_and_apply_places() {
 void TouchControls::_apply_place(TextureRect& element, Control& area, Vec2 ratio) {
     _lay_out_now();
     const Vec2 area_size = area.size();
-    place(element, clamp_into({ratio.x * area_size.x, ratio.y * area_size.y}, size_of(element),
-                              area_size));
+    place(element,
+          clamp_into({ratio.x * area_size.x, ratio.y * area_size.y}, size_of(element), area_size));
     if (&element == _base)
         _center_knob_on_base();
 }
@@ -310,8 +312,7 @@ bool TouchControls::is_kick_pressed() const {
 
 void TouchControls::_activate_joystick(Vec2 point) {
     _joy_active = true;
-    _joy_center =
-        _joystick_mode == JoystickMode::FIXED ? local_rect(*_base).center() : point;
+    _joy_center = _joystick_mode == JoystickMode::FIXED ? local_rect(*_base).center() : point;
     _place_base_center(_joy_center);
     for (TextureRect* part : {_base, _knob}) {
         part->set_visible(true);

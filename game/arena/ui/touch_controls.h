@@ -109,7 +109,7 @@ class TouchControls final : public Control, public InputSource {
 
     // For tests and pictures: the state as the player sees it.
     bool is_joystick_held() const { return _joy_active; }
-    Vec2 joystick_center() const { return _joy_center; }  // in the joystick area
+    Vec2 joystick_center() const { return _joy_center; } // in the joystick area
     double joystick_radius() const { return _joy_max_radius; }
     double joy_size() const { return _current_joy_size; }
     double kick_size() const { return _current_kick_size; }

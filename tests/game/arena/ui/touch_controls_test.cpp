@@ -60,8 +60,8 @@ class TouchControlsTest : public UiFixture {
     // Where an element's centre is on screen as of its last move (the layout may lag behind).
     static Vec2 screen_center(const Control& c) {
         const Vec2 area = c.parent_control()->rect().position();
-        return area + Vec2{c.offset_left() + c.offset_right(), c.offset_top() + c.offset_bottom()} *
-                          0.5;
+        return area +
+               Vec2{c.offset_left() + c.offset_right(), c.offset_top() + c.offset_bottom()} * 0.5;
     }
     Vec2 base_center() const { return screen_center(controls->base()); }
     Vec2 knob_center() const { return screen_center(controls->knob()); }
@@ -136,7 +136,7 @@ TEST_F(TouchControlsTest, StoredPlacesAndSizesLoadWithFallbacksAndClamps) {
         {"touch_joy_pos = [0.1, 0.2, 0.3]", {80, 210}, 1.0},
         {"touch_joy_pos = [0.1]", {80, 210}, 1.0},
         {"touch_joy_pos = \"left\"", {80, 210}, 1.0},
-        {"touch_joy_pos = [5.0, -1.0]", {200, 0}, 1.0},         // clamped into the area
+        {"touch_joy_pos = [5.0, -1.0]", {200, 0}, 1.0}, // clamped into the area
         {"touch_joy_pos = [0.0, 0.0]\ntouch_joy_size = 9.0", {0, 0}, 2.5},
         {"touch_joy_pos = [0.0, 0.0]\ntouch_joy_size = 0.1", {0, 0}, 0.5},
         {"touch_joy_pos = [0.0, 0.0]\ntouch_joy_size = 1.26", {0, 0}, 1.3},
