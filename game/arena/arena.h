@@ -46,6 +46,7 @@ struct ArenaOptions {
     std::vector<std::string> commands; // chat lines submitted once the arena has started
     int auto_start = 0;                // host: start once this many are on the sides; 0 off
     bool bot = false;                  // the local player is steered by BotAi
+    bool force_touch_controls = false; // the touch controls also without a touch screen
     std::string teams_path = "data/teams.json"; // under the data directory, or absolute
     ArenaStateDump state_dump;
 };
