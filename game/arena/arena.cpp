@@ -257,6 +257,8 @@ Json Arena::summary() {
     context.ball_drawn = _protocol.render_positions().ball_pos();
     context.tick = _current_tick();
     context.ball_track = &_options.state_dump.ball_track();
+    context.sent_messages = _app.sent_traffic().messages;
+    context.sent_bytes = _app.sent_traffic().bytes;
     _options.state_dump.take_rates(context);
     return make_arena_summary(_match, context);
 }
@@ -281,6 +283,14 @@ std::string Arena::host_id() const {
 
 void Arena::send_to(const std::string& peer_id, const Json& payload) {
     _app.send_to(peer_id, payload);
+}
+
+bool Arena::relay_fans_out() const {
+    return _app.relay_offers(RELAY_FEATURE_MULTICAST);
+}
+
+void Arena::send_to_many(const std::vector<std::string>& peer_ids, const Json& payload) {
+    _app.send_to_many(peer_ids, payload);
 }
 
 void Arena::chat_line(const ChatLine& line) {

@@ -143,13 +143,15 @@ void ChatController::host_broadcast_chat(const std::string& sender_id,
     const Json payload = encode(chat);
 
     const std::string& my_id = _match.identity.my_id;
+    std::vector<std::string> receivers;
     for (const auto& [id, record] : _match.players) {
         if (id == my_id || id == sender_id)
             continue;
         if (team_only && record.team != sender_team)
             continue;
-        _hooks.send_to(id, payload);
+        receivers.push_back(id);
     }
+    _hooks.send_to_each(receivers, payload);
     const bool others_team_line = team_only && sender_id != my_id;
     if (others_team_line && _team_of_record(my_id) != sender_team)
         return;

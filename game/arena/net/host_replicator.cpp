@@ -124,10 +124,13 @@ void HostReplicator::broadcast_chat_log(std::string_view event, std::string_view
 }
 
 void HostReplicator::send_to_others(const Json& payload) {
+    std::vector<std::string> others;
+    others.reserve(_match.players.size());
     for (const auto& [id, record] : _match.players) {
         if (id != _match.identity.my_id)
-            _hooks.send_to(id, payload);
+            others.push_back(id);
     }
+    _hooks.send_to_each(others, payload);
 }
 
 } // namespace kw

@@ -289,6 +289,21 @@ TEST(ChatRouting, TeamLinesReachOnlyTheSendersTeam) {
     }
 }
 
+TEST(ChatRouting, ARelayThatFansOutCarriesALineToSeveralInOneMessage) {
+    ChatFixture f(true, AWAY_TEAM_ID);
+    f.hooks.fans_out = true;
+    f.add("h2", HOME_TEAM_ID, "Hugo");
+    f.add("h3", HOME_TEAM_ID, "Hal");
+    f.chat.host_broadcast_chat("h1", "Hanna", "psst", true, TEAM_MESSAGE_COLOR);
+    ASSERT_EQ(f.hooks.sent.size(), 1u);
+    EXPECT_EQ(f.hooks.sent[0].peers, (std::vector<std::string>{"h2", "h3"}));
+    EXPECT_EQ(f.hooks.sent[0].payload["team_only"], true);
+    f.hooks.clear();
+    f.chat.host_broadcast_chat("a1", "Abel", "all of you", false, Color::transparent());
+    ASSERT_EQ(f.hooks.sent.size(), 1u);
+    EXPECT_EQ(f.hooks.sent[0].peers, (std::vector<std::string>{"h1", "s1", "h2", "h3"}));
+}
+
 TEST(ChatRouting, HostsOwnLineIsCutLikeAClients) {
     ChatFixture f(true);
     f.chat.on_chat_message_submitted(std::string(300, 'w'));
