@@ -10,7 +10,7 @@ import wave
 FONTS = ["assets/fonts/ZTNature-Medium.ttf", "assets/fonts/ZTNature-Black.ttf",
          "assets/fonts/moon_get-Heavy.ttf"]
 IMAGES = {"assets/grass/circle.png": False, "assets/teams/gb0hZ6.png": True,
-          "assets/teams/ugl8et.png": True}
+          "assets/teams/ugl8et.png": True, "assets/splash/logo.png": True}
 SOUNDS = ["assets/sounds/kick.wav", "assets/sounds/post.wav", "assets/sounds/whistle.wav"]
 BUDGET_BYTES = 2 * 1024 * 1024
 

@@ -37,4 +37,5 @@ python3 tools/make_grass.py assets/grass/circle.png
 python3 tools/make_skins.py data/teams.json assets/teams
 python3 tools/make_sounds.py assets/sounds
 python3 tools/make_icon.py assets/icon
+python3 tools/make_logo.py assets/splash/logo.png
 python3 tools/check_assets.py
