@@ -10,6 +10,7 @@
 #include "game/arena/match/room_settings.h"
 #include "game/arena/net/peer_messages.h"
 #include "game/global/app_state.h"
+#include "game/global/input_bindings.h"
 
 namespace kw {
 
@@ -22,25 +23,6 @@ void log_chat(std::string_view text) {
 }
 
 } // namespace
-
-void add_play_actions(InputMap& input_map) {
-    struct Binding {
-        const char* action;
-        std::vector<Key> keys;
-        std::vector<PadButton> buttons;
-    };
-    const Binding bindings[] = {
-        {"move_up", {Key::W, Key::Up}, {PadButton::DpadUp}},
-        {"move_down", {Key::S, Key::Down}, {PadButton::DpadDown}},
-        {"move_left", {Key::A, Key::Left}, {PadButton::DpadLeft}},
-        {"move_right", {Key::D, Key::Right}, {PadButton::DpadRight}},
-        {"kick", {Key::Space, Key::X}, {PadButton::A}},
-    };
-    for (const Binding& b : bindings) {
-        if (!input_map.has_action(b.action))
-            input_map.add_action(b.action, b.keys, b.buttons);
-    }
-}
 
 Arena::Arena(AppState& app, ArenaOptions options)
     : Node("Arena"), _app(app), _options(std::move(options)), _match({}, this),
@@ -83,7 +65,7 @@ void Arena::_start() {
     _match.apply_room_settings(read_room_settings(_app.room_metadata));
 
     if (tree()) {
-        add_play_actions(tree()->input_map());
+        add_game_actions(tree()->input_map());
         _sampler = std::make_unique<LocalInputSampler>(tree()->input_map());
         _sampler->set_override(_bot.get());
     }

@@ -36,7 +36,6 @@
 namespace kw {
 
 class AppState;
-class InputMap;
 
 struct ArenaOptions {
     std::vector<std::string> commands; // chat lines submitted once the arena has started
@@ -48,9 +47,6 @@ struct ArenaOptions {
 
 inline constexpr const char* HOST_CLOSED_REASON = "Host closed the room.";
 inline constexpr const char* CONNECTION_LOST_REASON = "Connection lost.";
-
-// Binds the play actions (move_up/down/left/right, kick) unless they already exist.
-void add_play_actions(InputMap& input_map);
 
 class Arena final : public Node, public ReplicationHooks, public ChatHost {
   public:
