@@ -12,7 +12,10 @@
 #include "game/arena/match/room_settings.h"
 #include "game/arena/net/peer_messages.h"
 #include "game/arena/ui/hud.h"
+#include "game/arena/ui/menu_buttons.h"
 #include "game/arena/ui/score_panel.h"
+#include "game/arena/ui/touch_controls.h"
+#include "game/arena/ui/window_host.h"
 #include "game/global/app_state.h"
 #include "game/global/input_bindings.h"
 
@@ -80,6 +83,7 @@ void Arena::_start() {
     _app_connections += _app.connected.connect([this] { _on_connected(); });
     _app_connections += _app.disconnected.connect([this] { _on_disconnected(); });
     _app_connections += _app.host_disconnected.connect([this] { _on_host_disconnected(); });
+    _connect_windows();
     _app.connect_to_server();
 
     if (_match.identity.is_host) {
@@ -92,7 +96,7 @@ void Arena::_start() {
     _hud->set_team_info(_match.teams, HOME_TEAM_ID, AWAY_TEAM_ID);
     _match.reset_ball_and_realign();
     _refresh_ball_3d_visibility();
-    _refresh_hud_visibility();
+    _open_home_window();
     // Self-assignment starts off; the window host hears it through this event.
     self_assign_changed(false);
 
@@ -159,6 +163,7 @@ void Arena::draw(Canvas& canvas) {
 
 void Arena::_build_ui() {
     _hud = emplace_child<Hud>();
+    _build_windows();
     _ui_root = emplace_child<UiRoot>();
 }
 
@@ -167,7 +172,12 @@ void Arena::_update_hud() {
 }
 
 void Arena::_refresh_hud_visibility() {
-    _hud->score_panel().set_visible(!_match.flow.stopped);
+    const bool running = !_match.flow.stopped;
+    _hud->score_panel().set_visible(running);
+    if (_menu_buttons)
+        _menu_buttons->set_visible(running);
+    if (TouchControls* touch = touch_controls())
+        touch->set_visible(touch->is_available() && (running || touch->is_in_edit_mode()));
 }
 
 void Arena::_show_match_message() {
@@ -331,7 +341,13 @@ void Arena::sound_cued(std::string_view name) {
 }
 
 void Arena::match_started() {
+    if (TouchControls* touch = touch_controls(); touch && touch->is_in_edit_mode())
+        touch->exit_edit_mode();
     _show_match_message();
+    _sync_window_match_state();
+    if (_window_host)
+        _window_host->hide_all_windows(ModalLayer::Requester::Owner);
+    _open_debug_window();
     _refresh_ball_3d_visibility();
     _refresh_hud_visibility();
 }
@@ -344,10 +360,13 @@ void Arena::match_stopped() {
         _sampler->reset_kick();
     _refresh_ball_3d_visibility();
     _refresh_hud_visibility();
+    _sync_window_match_state();
+    _close_windows_and_maybe_reopen_team();
 }
 
 void Arena::pause_changed(bool /*paused*/) {
     _show_match_message();
+    _sync_window_match_state();
 }
 
 void Arena::goal_scored(std::string_view /*team_id*/) {

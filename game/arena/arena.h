@@ -40,13 +40,17 @@ namespace kw {
 
 class AppState;
 class Hud;
+class MenuButtons;
+class TouchControls;
 class UiRoot;
+class WindowHost;
 
 struct ArenaOptions {
     std::vector<std::string> commands; // chat lines submitted once the arena has started
     int auto_start = 0;                // host: start once this many are on the sides; 0 off
     bool bot = false;                  // the local player is steered by BotAi
     bool force_touch_controls = false; // the touch controls also without a touch screen
+    std::string open_window; // debug: this window opens at start and after every match start
     std::string teams_path = "data/teams.json"; // under the data directory, or absolute
     ArenaStateDump state_dump;
 };
@@ -91,6 +95,11 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost {
     // are added to it as children.
     Hud* hud() { return _hud; }
     UiRoot* ui_root() { return _ui_root; }
+    // The in-match windows and the heads-up menu buttons; nullptr before start-up.
+    WindowHost* window_host() { return _window_host; }
+    MenuButtons* menu_buttons() { return _menu_buttons; }
+    // Looked up in the HUD; nullptr while the scene has none.
+    TouchControls* touch_controls() const;
     // What the HUD's match message shows (no text while hidden).
     MatchMessage shown_match_message() const;
     // The summary the state dump writes.
@@ -117,11 +126,16 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost {
     void match_ended() override;
     void countdown_changed(bool active) override;
     void ball_reset(Vec2 ball_pos) override;
+    void self_assign_changed(bool on) override;
 
     // ---- ChatHost ----
     void add_system_line(std::string_view text, Color color) override;
     void store_player_label(std::string_view label) override;
     WallTime local_time() const override;
+    void set_setup_state(const SetupState& state) override;
+
+    // Input that no window and no control took: the arena's shortcuts.
+    void unhandled_input(InputEvent& e) override;
 
   private:
     // Start-up, in order; ready() runs it once.
@@ -145,7 +159,31 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost {
     void _auto_start_if_ready();
     void _write_state_dump(double dt);
     long long _current_tick() const;
-    bool _window_visible() const { return false; } // no window host yet
+
+    // ---- window glue (arena_windows.cpp) ----
+    // The window host with its windows and the menu buttons, in the scene's layers.
+    void _build_windows();
+    // Start-up step 9: the windows' and buttons' notifications, the players table.
+    void _connect_windows();
+    // The end of start-up: the team window as the home screen.
+    void _open_home_window();
+    // The window of ArenaOptions::open_window, after whatever the glue has asked for.
+    void _open_debug_window();
+    void _on_chat_requested();
+    void _on_teams_requested();
+    void _on_menu_requested();
+    void _on_setup_requested();
+    void _on_user_closed_windows();
+    void _on_team_assign_requested(const std::string& player_id, const std::string& team_id);
+    void _on_preferences_changed();
+    void _on_control_positions_requested();
+    void _on_touch_edit_mode_exited();
+    void _sync_window_match_state();
+    void _close_windows_and_maybe_reopen_team();
+    void _show_team_window(bool by_player);
+    bool _window_visible() const;
+    // The shortcut actions; true when the event was one of them (or fell into an animation).
+    bool _handle_shortcut(const InputEvent& e);
 
     AppState& _app;
     ArenaOptions _options;
@@ -158,6 +196,11 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost {
     ConnectionBag _app_connections;
     Hud* _hud = nullptr;
     UiRoot* _ui_root = nullptr;
+    WindowHost* _window_host = nullptr;
+    MenuButtons* _menu_buttons = nullptr;
+    ConnectionBag _window_connections;
+    // The one wait for the windows' next `closed` (a later wait replaces an earlier one).
+    Connection _after_windows_closed;
     bool _started = false;
     bool _leaving = false;
 };

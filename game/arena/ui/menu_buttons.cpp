@@ -50,8 +50,8 @@ void MenuButtons::_add_button(const char* name, std::shared_ptr<Texture> icon,
     slot.image->set_expand(true);
     slot.image->set_preset(LayoutPreset::FullRect);
     slot.notification = &notification;
-    _connections +=
-        slot.image->gui_input_received.connect([this, &slot](InputEvent& e) { _on_image_input(slot, e); });
+    _connections += slot.image->gui_input_received.connect(
+        [this, &slot](InputEvent& e) { _on_image_input(slot, e); });
     _connections += slot.image->mouse_exited.connect([this, &slot] { _let_go(slot); });
 }
 

@@ -99,8 +99,8 @@ void TeamWindow::_build(const UiIcons& icons) {
 
     auto* title = body->emplace_child<WindowTitleBar>("TEAMS", icons.close);
     _close = &title->close_button();
-    const auto add_shortcut = [&](const char* name, std::shared_ptr<Texture> icon,
-                                  const char* tip, Signal<>& notification) {
+    const auto add_shortcut = [&](const char* name, std::shared_ptr<Texture> icon, const char* tip,
+                                  Signal<>& notification) {
         auto image = std::make_unique<TextureRect>(name, std::move(icon));
         image->set_mouse_filter(MouseFilter::Stop);
         image->set_expand(true);
@@ -132,7 +132,9 @@ void TeamWindow::_build(const UiIcons& icons) {
         parts.header = column->emplace_child<Panel>(key + "_header", header_style());
         parts.header->set_custom_minimum_size({0, HEADER_HEIGHT});
         parts.header->set_mouse_filter(MouseFilter::Ignore);
-        const char* caption = c == Column::Home ? "HOME" : c == Column::Away ? "AWAY" : "GRANDSTAND";
+        const char* caption = c == Column::Home   ? "HOME"
+                              : c == Column::Away ? "AWAY"
+                                                  : "GRANDSTAND";
         parts.name = parts.header->emplace_child<Label>(caption, key + "_name");
         parts.name->set_preset(LayoutPreset::FullRect);
         parts.name->set_font(th.font_black());
@@ -340,8 +342,7 @@ void TeamWindow::_rebuild_lists() {
                  id == _identity.my_id);
 }
 
-void TeamWindow::_add_row(Column c, const std::string& player_id, std::string_view name,
-                          bool own) {
+void TeamWindow::_add_row(Column c, const std::string& player_id, std::string_view name, bool own) {
     const Theme& th = Theme::get();
     auto* row = _parts(c).list->emplace_child<Panel>("Row", row_style(false));
     row->set_mouse_filter(MouseFilter::Pass);

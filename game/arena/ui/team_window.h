@@ -57,8 +57,7 @@ class TeamWindow final : public WindowFrame {
     static constexpr const char* NO_SIGNATURE = "<none>";
 
     enum class Column { Home, Grandstand, Away };
-    static constexpr std::array<Column, 3> COLUMNS{Column::Home, Column::Grandstand,
-                                                   Column::Away};
+    static constexpr std::array<Column, 3> COLUMNS{Column::Home, Column::Grandstand, Column::Away};
     static std::string_view column_key(Column c);
 
     TeamWindow(const UiIcons& icons, const TeamCatalogue& teams, const LocalIdentity& identity);

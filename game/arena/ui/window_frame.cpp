@@ -13,8 +13,8 @@ double WindowFrame::ui_scale_for(Vec2 window, Vec2 design) {
         return 1.0;
     const double grow =
         std::max(1.0, std::min(window.x / REFERENCE_WINDOW.x, window.y / REFERENCE_WINDOW.y));
-    const double fit = std::min(window.x * MAX_SCREEN_SHARE / design.x,
-                                window.y * MAX_SCREEN_SHARE / design.y);
+    const double fit =
+        std::min(window.x * MAX_SCREEN_SHARE / design.x, window.y * MAX_SCREEN_SHARE / design.y);
     return std::min(grow, fit);
 }
 

@@ -4,6 +4,8 @@
 #include "engine/ui/button.h"
 #include "engine/ui/line_edit.h"
 #include "game/arena/ui/menu_window.h"
+#include "game/arena/ui/preferences_window.h"
+#include "game/arena/ui/setup_window.h"
 #include "game/arena/ui/team_window.h"
 
 namespace kw {
@@ -33,11 +35,26 @@ void WindowHost::window_adopted(Control& window) {
         _wire_team_window(*team);
     else if (auto* menu = dynamic_cast<MenuWindow*>(&window))
         _wire_menu_window(*menu);
+    else if (auto* setup = dynamic_cast<SetupWindow*>(&window))
+        _wire_setup_window(*setup);
+}
+
+void WindowHost::_wire_setup_window(SetupWindow& w) {
+    _window_connections +=
+        w.time_limit_changed.connect([this](int64_t m) { setup_time_limit_changed.emit(m); });
+    _window_connections +=
+        w.goal_limit_changed.connect([this](int64_t g) { setup_goal_limit_changed.emit(g); });
+    _window_connections += w.field_size_changed.connect(
+        [this](const std::string& size) { setup_field_size_changed.emit(size); });
+    _window_connections +=
+        w.auto_assign_changed.connect([this](bool v) { setup_auto_assign_changed.emit(v); });
+    _window_connections +=
+        w.self_assign_changed.connect([this](bool v) { setup_self_assign_changed.emit(v); });
 }
 
 void WindowHost::_wire_team_window(TeamWindow& w) {
-    _window_connections += w.team_assign_requested.connect(
-        [this](const std::string& player, const std::string& team) {
+    _window_connections +=
+        w.team_assign_requested.connect([this](const std::string& player, const std::string& team) {
             team_assign_requested.emit(player, team);
         });
     _window_connections += w.start_stop_requested.connect([this] { start_stop_requested.emit(); });
@@ -51,8 +68,8 @@ void WindowHost::_wire_team_window(TeamWindow& w) {
 
 void WindowHost::_wire_menu_window(MenuWindow& w) {
     _menu_nav.set_items(w.navigation_order());
-    _window_connections += w.preferences_button().pressed.connect(
-        [this] { show_window(PREFERENCES_WINDOW); });
+    _window_connections +=
+        w.preferences_button().pressed.connect([this] { show_window(PREFERENCES_WINDOW); });
     _window_connections += w.leave_button().pressed.connect([this] {
         hide_all_windows();
         leave_requested.emit();
@@ -65,6 +82,14 @@ TeamWindow* WindowHost::team_window() const {
 
 MenuWindow* WindowHost::menu_window() const {
     return dynamic_cast<MenuWindow*>(window(MENU_WINDOW));
+}
+
+SetupWindow* WindowHost::setup_window() const {
+    return dynamic_cast<SetupWindow*>(window(SETUP_WINDOW));
+}
+
+PreferencesWindow* WindowHost::preferences_window() const {
+    return dynamic_cast<PreferencesWindow*>(window(PREFERENCES_WINDOW));
 }
 
 void WindowHost::show_window(std::string_view window_name, std::string_view home_team_id,
@@ -128,6 +153,12 @@ void WindowHost::request_pause_toggle() {
 void WindowHost::request_restart() {
     if (TeamWindow* w = team_window())
         w->request_restart();
+}
+
+void WindowHost::set_setup_state(double time_limit, int64_t goal_limit, std::string_view field_mode,
+                                 bool auto_assign, bool self_assign) {
+    if (SetupWindow* w = setup_window())
+        w->configure(time_limit, goal_limit, field_mode, auto_assign, self_assign);
 }
 
 void WindowHost::input(InputEvent& e) {

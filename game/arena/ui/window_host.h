@@ -27,6 +27,8 @@ namespace kw {
 
 class MenuWindow;
 class PlayersTable;
+class PreferencesWindow;
+class SetupWindow;
 class TeamWindow;
 
 class WindowHost final : public ModalLayer {
@@ -56,9 +58,15 @@ class WindowHost final : public ModalLayer {
     void set_paused(bool paused);
     void request_pause_toggle();
     void request_restart();
+    // ---- to the setup window ----
+    // The time limit in seconds, the field size a key.
+    void set_setup_state(double time_limit, int64_t goal_limit, std::string_view field_mode,
+                         bool auto_assign, bool self_assign);
 
     TeamWindow* team_window() const;
     MenuWindow* menu_window() const;
+    SetupWindow* setup_window() const;
+    PreferencesWindow* preferences_window() const;
     // Where the menu's selection stands.
     size_t menu_index() const { return _menu_nav.index(); }
 
@@ -74,6 +82,12 @@ class WindowHost final : public ModalLayer {
     Signal<> chat_requested;
     Signal<> menu_requested;
     Signal<> setup_requested;
+    // The setup window's requests.
+    Signal<int64_t> setup_time_limit_changed; // minutes
+    Signal<int64_t> setup_goal_limit_changed;
+    Signal<const std::string&> setup_field_size_changed;
+    Signal<bool> setup_auto_assign_changed;
+    Signal<bool> setup_self_assign_changed;
 
     // The menu's keys, before the controls.
     void input(InputEvent& e) override;
@@ -84,6 +98,7 @@ class WindowHost final : public ModalLayer {
   private:
     void _wire_team_window(TeamWindow& window);
     void _wire_menu_window(MenuWindow& window);
+    void _wire_setup_window(SetupWindow& window);
     // At the end of the frame: the keyboard focus for the window that just opened.
     void _focus_after_opening(const std::string& window_name);
 
