@@ -111,8 +111,10 @@ void Arena::_open_home_window() {
 }
 
 void Arena::_open_debug_window() {
-    if (_window_host && !_options.open_window.empty())
-        _window_host->show_window(_options.open_window, HOME_TEAM_ID, AWAY_TEAM_ID, OWNER);
+    if (!_window_host || _options.open_window.empty())
+        return;
+    set_setup_state(_chat.setup_state());
+    _window_host->show_window(_options.open_window, HOME_TEAM_ID, AWAY_TEAM_ID, OWNER);
 }
 
 // ---- requests ----

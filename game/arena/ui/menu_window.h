@@ -17,7 +17,7 @@ struct UiIcons;
 class MenuWindow final : public WindowFrame {
   public:
     static constexpr const char* NAME = "MenuWindow";
-    static constexpr Vec2 DESIGN_SIZE{300.0, 230.0};
+    static constexpr Vec2 DESIGN_SIZE{300.0, 205.0};
 
     explicit MenuWindow(const UiIcons& icons);
 
