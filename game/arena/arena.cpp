@@ -264,6 +264,8 @@ Json Arena::summary() {
     context.host_id = _app.host_id;
     context.last_error = _app.last_error;
     context.leaving = _leaving;
+    if (_window_host && _window_host->is_visible())
+        context.window = _window_host->current_window();
     context.ball_drawn = _protocol.render_positions().ball_pos();
     context.tick = _current_tick();
     context.ball_track = &_options.state_dump.ball_track();

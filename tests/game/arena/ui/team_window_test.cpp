@@ -30,7 +30,8 @@ class TeamWindowTest : public UiFixture {
   protected:
     TeamWindowTest() {
         add_game_actions(tree.input_map());
-        teams.load_from_text(R"([{"id": "gb0hZ6", "short_name": "Lan", "colors": ["#2050c0", "#ffee00"]},
+        teams.load_from_text(
+            R"([{"id": "gb0hZ6", "short_name": "Lan", "colors": ["#2050c0", "#ffee00"]},
                                  {"id": "ugl8et", "colors": ["#c03020"]}])");
         identity.my_id = "me";
         identity.is_host = true;
@@ -39,8 +40,8 @@ class TeamWindowTest : public UiFixture {
         window->set_players_source(players);
         connections += window->team_assign_requested.connect(
             [this](const std::string& p, const std::string& t) { assigns.push_back(p + ">" + t); });
-        connections +=
-            window->player_selected.connect([this](const std::string& p) { selected.push_back(p); });
+        connections += window->player_selected.connect(
+            [this](const std::string& p) { selected.push_back(p); });
         connections += window->pause_toggled.connect([this](bool p) { pauses.push_back(p); });
     }
 

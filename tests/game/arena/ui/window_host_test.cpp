@@ -137,14 +137,13 @@ TEST_F(WindowHostTest, TheMenuFocusesItsFirstButtonAndWalksItsButtons) {
     settle();
     // The preferences button switches to a window this host lacks: a warning, nothing more.
     std::vector<std::string> warnings;
-    log::set_sink(
-        [](log::Level, std::string_view m, void* user) {
-            static_cast<std::vector<std::string>*>(user)->emplace_back(m);
-        },
-        &warnings);
+    log::set_sink([](log::Level, std::string_view m,
+                     void* user) { static_cast<std::vector<std::string>*>(user)->emplace_back(m); },
+                  &warnings);
     menu.preferences_button().press();
     log::set_sink(nullptr, nullptr);
-    EXPECT_EQ(warnings, (std::vector<std::string>{"[WindowHost] Window not found: PreferencesWindow"}));
+    EXPECT_EQ(warnings,
+              (std::vector<std::string>{"[WindowHost] Window not found: PreferencesWindow"}));
     EXPECT_TRUE(host->is_window_open("MenuWindow"));
 }
 
