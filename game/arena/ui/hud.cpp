@@ -1,8 +1,15 @@
 #include "game/arena/ui/hud.h"
 
+#include "engine/core/platform.h"
+#include "engine/core/scene_tree.h"
 #include "engine/media/font.h"
 #include "engine/ui/label.h"
+#include "engine/ui/theme.h"
+#include "game/arena/net/peer_messages.h"
 #include "game/arena/ui/score_panel.h"
+#include "game/global/app_state.h"
+
+#include <cstdio>
 
 namespace kw {
 
@@ -11,8 +18,34 @@ namespace {
 constexpr double EDGE_MARGIN = 12.0;
 constexpr int MESSAGE_FONT_SIZE = 64;
 constexpr const char* MESSAGE_FONT = "assets/fonts/moon_get-Heavy.ttf";
+constexpr const char* INFO_FONT = "assets/fonts/ZTNature-Medium.ttf";
+constexpr int INFO_FONT_SIZE = 12;
+constexpr double LINE_HEIGHT = 20.0;
+
+Label* add_bottom_line(Control& hud, std::string name, HAlign align) {
+    auto* label = hud.emplace_child<Label>("", std::move(name));
+    label->set_preset(LayoutPreset::BottomWide, {0, LINE_HEIGHT}, EDGE_MARGIN);
+    label->set_font(Font::load(INFO_FONT));
+    label->set_font_size(INFO_FONT_SIZE);
+    label->set_h_align(align);
+    label->set_color({1, 1, 1, 0.8f});
+    label->set_shadow({0, 0, 0, 0.6f});
+    return label;
+}
 
 } // namespace
+
+std::string info_line_text(std::string_view version, std::string_view my_id, int fps,
+                           std::string_view role) {
+    return std::string(version) + "   ID " + std::string(my_id) + "   " + std::to_string(fps) +
+           " FPS   " + std::string(role);
+}
+
+std::string role_text(bool is_host, int ping_ms) {
+    if (is_host)
+        return "HOST (you)";
+    return std::to_string(ping_ms < 0 ? 0 : ping_ms) + "ms";
+}
 
 Hud::Hud() : Control(NAME) {
     set_preset(LayoutPreset::FullRect);
@@ -30,6 +63,48 @@ Hud::Hud() : Control(NAME) {
     _message->set_v_align(VAlign::Center);
     _message->set_shadow({0, 0, 0, 0.55f}, {0, 4});
     _message->set_visible(false);
+
+    _info = add_bottom_line(*this, "InfoLabel", HAlign::Left);
+    add_bottom_line(*this, "ControlsHelp", HAlign::Right)->set_text(CONTROLS_HELP);
+}
+
+void Hud::attach(AppState& app) {
+    _app = &app;
+    _message_received =
+        app.message_received.connect([this](const RelayMessage& m) { _on_message(m); });
+    _show_info();
+}
+
+void Hud::exit_tree() {
+    _message_received.disconnect();
+}
+
+void Hud::update_info(double dt) {
+    if (!_app)
+        return;
+    if (tree())
+        _fps_samples.add(tree()->platform().frames_per_second());
+    if (!_app->is_host) {
+        const bool can_send = !_app->host_id.empty() && _app->is_link_open();
+        if (const auto seq = _ping.update(dt, _now_ms(), can_send))
+            _app->send_to(_app->host_id, encode(PingMessage{*seq}));
+    }
+    _show_info();
+}
+
+void Hud::_show_info() {
+    _info->set_text(info_line_text(_app->FULL_VERSION, _app->my_id, _fps_samples.mean(),
+                                   role_text(_app->is_host, _ping.current_ping_ms())));
+}
+
+void Hud::_on_message(const RelayMessage& message) {
+    if (_app && !_app->is_host)
+        _ping.on_relay_message(message, _app->host_id, _now_ms());
+}
+
+int64_t Hud::_now_ms() const {
+    return tree() ? tree()->platform().clock().monotonic_ms()
+                  : SystemClock::instance().monotonic_ms();
 }
 
 void Hud::set_score(int home, int away, std::string_view timer_text) {
