@@ -259,7 +259,7 @@ void Arena::_show_match_message() {
 }
 
 MatchMessage Arena::shown_match_message() const {
-    if (!_hud || !_hud->match_message().is_visible())
+    if (!_hud || !_hud->is_match_message_shown())
         return {};
     return {_hud->match_message().text(), _hud->match_message().color()};
 }

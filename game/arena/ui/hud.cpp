@@ -4,12 +4,10 @@
 #include "engine/core/scene_tree.h"
 #include "engine/media/font.h"
 #include "engine/ui/label.h"
-#include "engine/ui/theme.h"
+#include "engine/ui/panel.h"
 #include "game/arena/net/peer_messages.h"
 #include "game/arena/ui/score_panel.h"
 #include "game/global/app_state.h"
-
-#include <cstdio>
 
 namespace kw {
 
@@ -20,11 +18,21 @@ constexpr int MESSAGE_FONT_SIZE = 64;
 constexpr const char* MESSAGE_FONT = "assets/fonts/moon_get-Heavy.ttf";
 constexpr const char* INFO_FONT = "assets/fonts/ZTNature-Medium.ttf";
 constexpr int INFO_FONT_SIZE = 12;
-constexpr double LINE_HEIGHT = 20.0;
+constexpr double LINE_HEIGHT = 24.0;
+constexpr double BANNER_PADDING = 14.0; // above and below the message
+// The dark strips under the message and the bottom lines keep them readable on any grass.
+constexpr Color STRIP_COLOR{0.0f, 0.0f, 0.0f, 0.5f};
 
-Label* add_bottom_line(Control& hud, std::string name, HAlign align) {
-    auto* label = hud.emplace_child<Label>("", std::move(name));
-    label->set_preset(LayoutPreset::BottomWide, {0, LINE_HEIGHT}, EDGE_MARGIN);
+ColorRect* add_strip(Control& parent, std::string name) {
+    auto* strip = parent.emplace_child<ColorRect>(std::move(name), STRIP_COLOR);
+    strip->set_mouse_filter(MouseFilter::Ignore);
+    return strip;
+}
+
+Label* add_bottom_line(Control& strip, std::string name, HAlign align) {
+    auto* label = strip.emplace_child<Label>("", std::move(name));
+    label->set_preset(LayoutPreset::FullRect);
+    label->set_offsets(EDGE_MARGIN, 0, -EDGE_MARGIN, 0);
     label->set_font(Font::load(INFO_FONT));
     label->set_font_size(INFO_FONT_SIZE);
     label->set_h_align(align);
@@ -55,17 +63,20 @@ Hud::Hud() : Control(NAME) {
     _score_panel->set_preset(LayoutPreset::TopLeft, _score_panel->custom_minimum_size(),
                              EDGE_MARGIN);
 
-    _message = emplace_child<Label>("", "MatchMessage");
+    _banner = add_strip(*this, "MessageBanner");
+    _banner->set_visible(false);
+    _message = _banner->emplace_child<Label>("", "MatchMessage");
     _message->set_preset(LayoutPreset::FullRect);
     _message->set_font(Font::load(MESSAGE_FONT));
     _message->set_font_size(MESSAGE_FONT_SIZE);
     _message->set_h_align(HAlign::Center);
     _message->set_v_align(VAlign::Center);
-    _message->set_shadow({0, 0, 0, 0.55f}, {0, 4});
-    _message->set_visible(false);
+    _message->set_shadow({0, 0, 0, 0.7f}, {0, 3});
 
-    _info = add_bottom_line(*this, "InfoLabel", HAlign::Left);
-    add_bottom_line(*this, "ControlsHelp", HAlign::Right)->set_text(CONTROLS_HELP);
+    auto* bottom = add_strip(*this, "BottomStrip");
+    bottom->set_preset(LayoutPreset::BottomWide, {0, LINE_HEIGHT});
+    _info = add_bottom_line(*bottom, "InfoLabel", HAlign::Left);
+    add_bottom_line(*bottom, "ControlsHelp", HAlign::Right)->set_text(CONTROLS_HELP);
 }
 
 void Hud::attach(AppState& app) {
@@ -114,7 +125,14 @@ void Hud::set_score(int home, int away, std::string_view timer_text) {
 void Hud::set_match_message(std::string_view text, Color color, bool is_visible) {
     _message->set_text(std::string(text));
     _message->set_color(color);
-    _message->set_visible(is_visible);
+    // A band across the screen, as tall as the message's lines.
+    _banner->set_preset(LayoutPreset::HCenterWide,
+                        {0, _message->minimum_size().y + 2 * BANNER_PADDING});
+    _banner->set_visible(is_visible);
+}
+
+bool Hud::is_match_message_shown() const {
+    return _banner->is_visible();
 }
 
 void Hud::set_team_info(const TeamCatalogue& teams, std::string_view home_team_id,

@@ -25,6 +25,7 @@
 namespace kw {
 
 class AppState;
+class ColorRect;
 class Label;
 class ScorePanel;
 class TeamCatalogue;
@@ -63,6 +64,7 @@ class Hud : public Control {
     ScorePanel& score_panel() { return *_score_panel; }
     const ScorePanel& score_panel() const { return *_score_panel; }
     const Label& match_message() const { return *_message; }
+    bool is_match_message_shown() const;
     const Label& info_label() const { return *_info; }
     const PingMeter& ping_meter() const { return _ping; }
 
@@ -74,6 +76,7 @@ class Hud : public Control {
     int64_t _now_ms() const;
 
     ScorePanel* _score_panel = nullptr;
+    ColorRect* _banner = nullptr;
     Label* _message = nullptr;
     Label* _info = nullptr;
     AppState* _app = nullptr;

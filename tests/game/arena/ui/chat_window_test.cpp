@@ -27,8 +27,8 @@ class ChatWindowTest : public test::UiFixture {
         platform.manual_clock.set_local_time({2026, 5, 1, 9, 5, 0});
         chat = add<ChatWindow>();
         chat->set_visible(false);
-        submitted = chat->message_submitted.connect(
-            [this](const std::string& t) { emitted.push_back(t); });
+        submitted =
+            chat->message_submitted.connect([this](const std::string& t) { emitted.push_back(t); });
     }
 
     // The texts of the list's lines, top to bottom, checked against the kept entries.

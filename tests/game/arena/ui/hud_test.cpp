@@ -55,10 +55,10 @@ TEST(PingMeter, CountsOnlyTheFirstAnswerOfThePendingPingFromTheHost) {
     ASSERT_EQ(seq, 1);
     run.answer(*seq, 30, "intruder");
     run.answer(*seq + 1, 10);
-    run.meter.on_relay_message(read_relay_message({{"type", "data"},
-                                                   {"sender", "host"},
-                                                   {"payload", {{"kind", "chat"}, {"seq", 1}}}}),
-                               "host", run.now + 5);
+    run.meter.on_relay_message(
+        read_relay_message(
+            {{"type", "data"}, {"sender", "host"}, {"payload", {{"kind", "chat"}, {"seq", 1}}}}),
+        "host", run.now + 5);
     EXPECT_EQ(run.meter.current_ping_ms(), -1) << "none of these answers the ping";
     run.answer(*seq, 40);
     run.answer(*seq, 90); // the same answer again
