@@ -145,6 +145,14 @@ TEST_F(HostReplicatorTest, TeamRequestOnlyWhileSelfAssignIsOn) {
     data("c", {{"kind", "team_request"}, {"team_id", std::string(AWAY_TEAM_ID)}});
     EXPECT_EQ(rec("c").team, AWAY_TEAM_ID);
     EXPECT_EQ(match.team_of("c"), AWAY_TEAM_ID);
+
+    // Only the two sides and the grandstand: another id is ignored, not taken as a side.
+    for (const char* bogus : {"red", "gb0hZ6 ", "GB0HZ6"}) {
+        data("c", {{"kind", "team_request"}, {"team_id", bogus}});
+        EXPECT_EQ(rec("c").team, AWAY_TEAM_ID) << bogus;
+    }
+    data("c", {{"kind", "team_request"}, {"team_id", ""}});
+    EXPECT_EQ(rec("c").team, "");
 }
 
 TEST_F(HostReplicatorTest, ChatIsTrimmedCheckedAndRoutedOnce) {
