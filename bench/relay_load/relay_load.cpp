@@ -444,16 +444,17 @@ int main(int argc, char** argv) {
         }
     }
     const double expected = rooms * 11.0 * (60 + 10 + 60);
-    std::printf(
-        "rooms=%d fan_out=%d expected_per_s=%.0f sent_per_s=%.0f delivered_per_s=%.0f "
-        "p50_ms=%.3f p99_ms=%.3f p999_ms=%.3f relay_cpu_pct=%.0f cpu_us_per_msg=%.1f "
-        "relay_rss_mib=%.1f relay_peak_mib=%.1f generator_lagged=%llu\n",
-        rooms, fan_out ? 1 : 0, expected, sent / elapsed, received / elapsed, percentile_ms(hist, received, 0.50),
-        percentile_ms(hist, received, 0.99), percentile_ms(hist, received, 0.999),
-        pid ? 100.0 * (end.cpu_seconds - start.cpu_seconds) / elapsed : 0.0,
-        pid && received
-            ? 1e6 * (end.cpu_seconds - start.cpu_seconds) / static_cast<double>(received)
-            : 0.0,
-        end.rss_kib / 1024.0, end.hwm_kib / 1024.0, static_cast<unsigned long long>(lagged));
+    std::printf("rooms=%d fan_out=%d expected_per_s=%.0f sent_per_s=%.0f delivered_per_s=%.0f "
+                "p50_ms=%.3f p99_ms=%.3f p999_ms=%.3f relay_cpu_pct=%.0f cpu_us_per_msg=%.1f "
+                "relay_rss_mib=%.1f relay_peak_mib=%.1f generator_lagged=%llu\n",
+                rooms, fan_out ? 1 : 0, expected, sent / elapsed, received / elapsed,
+                percentile_ms(hist, received, 0.50), percentile_ms(hist, received, 0.99),
+                percentile_ms(hist, received, 0.999),
+                pid ? 100.0 * (end.cpu_seconds - start.cpu_seconds) / elapsed : 0.0,
+                pid && received
+                    ? 1e6 * (end.cpu_seconds - start.cpu_seconds) / static_cast<double>(received)
+                    : 0.0,
+                end.rss_kib / 1024.0, end.hwm_kib / 1024.0,
+                static_cast<unsigned long long>(lagged));
     return 0;
 }
