@@ -31,6 +31,8 @@ SetupWindow::SetupWindow() : WindowPanel("SetupWindow", "MATCH SETUP") {
     _auto_assign_button = &add_value_button(add_row(rows, "Auto assign"), "AutoAssignButton");
     _self_assign_button = &add_value_button(add_row(rows, "Self assign"), "SelfAssignButton");
     _refresh_captions();
+    set_navigation(
+        {_time_button, _goal_button, _field_button, _auto_assign_button, _self_assign_button});
 
     _connections.add(_time_button->pressed.connect([this] { _on_time_pressed(); }));
     _connections.add(_goal_button->pressed.connect([this] { _on_goal_pressed(); }));
@@ -42,7 +44,8 @@ SetupWindow::SetupWindow() : WindowPanel("SetupWindow", "MATCH SETUP") {
 void SetupWindow::configure(double time_limit, int64_t goal_limit, std::string_view field_mode,
                             bool auto_assign, bool self_assign) {
     const double minutes = std::round(time_limit / 60.0);
-    _time_index = std::isfinite(minutes) ? index_of(TIME_OPTIONS, static_cast<int64_t>(minutes)) : 0;
+    _time_index =
+        std::isfinite(minutes) ? index_of(TIME_OPTIONS, static_cast<int64_t>(minutes)) : 0;
     _goal_index = index_of(GOAL_OPTIONS, goal_limit);
     _field_index = index_of(FIELD_SIZE_KEYS, std::string_view(ascii_lower(field_mode)));
     _auto_assign = auto_assign;
