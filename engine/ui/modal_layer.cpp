@@ -89,8 +89,7 @@ bool ModalLayer::_admit(Requester who, std::function<void()> retry, Outcome& out
     return false;
 }
 
-ModalLayer::Outcome ModalLayer::open(std::string_view window_name, Requester who,
-                                     Prepare prepare) {
+ModalLayer::Outcome ModalLayer::open(std::string_view window_name, Requester who, Prepare prepare) {
     std::string name(window_name);
     Outcome outcome = Outcome::Done;
     if (!_admit(

@@ -35,7 +35,8 @@ class ModalLayerTest : public UiFixture {
         close_a->set_rect({170, 0, 30, 30}); // 470..500 x 250..280
         b = layer->emplace_child<Panel>("B");
         b->set_preset(LayoutPreset::Center, {200, 100});
-        auto* image = b->emplace_child<Control>("Header")->emplace_child<TextureRect>("CloseButton");
+        auto* image =
+            b->emplace_child<Control>("Header")->emplace_child<TextureRect>("CloseButton");
         image->set_rect({170, 0, 30, 30});
         scene->add_child(std::move(built));
 

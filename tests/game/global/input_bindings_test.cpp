@@ -12,18 +12,18 @@ namespace {
 // A focused text field takes letters, digits, Space and Enter, and Tab moves the focus: a
 // window action on any of them would fire while the player types or walks the focus.
 bool typed_by_a_text_field(Key k) {
-    return (k >= Key::A && k <= Key::Num9) || k == Key::Space || k == Key::Enter ||
-           k == Key::Tab || k == Key::Slash || k == Key::Period || k == Key::Comma ||
-           k == Key::Minus || k == Key::Equals || k == Key::Backspace || k == Key::Delete;
+    return (k >= Key::A && k <= Key::Num9) || k == Key::Space || k == Key::Enter || k == Key::Tab ||
+           k == Key::Slash || k == Key::Period || k == Key::Comma || k == Key::Minus ||
+           k == Key::Equals || k == Key::Backspace || k == Key::Delete;
 }
 
 TEST(InputBindings, WindowActionsKeepOffTheKeysATextFieldTakes) {
     InputMap map;
     add_game_actions(map);
-    for (const char* action : {"move_up", "move_down", "move_left", "move_right", "kick",
-                               "camera_focus", "pause_match", "close_window", "menu_window",
-                               "chat_window", "team_window", "confirm_event", "prev_column",
-                               "next_column"})
+    for (const char* action :
+         {"move_up", "move_down", "move_left", "move_right", "kick", "camera_focus", "pause_match",
+          "close_window", "menu_window", "chat_window", "team_window", "confirm_event",
+          "prev_column", "next_column"})
         EXPECT_TRUE(map.has_action(action)) << action;
     for (const ActionBinding& b : window_action_bindings()) {
         EXPECT_FALSE(b.keys.empty() && b.buttons.empty()) << b.action;
