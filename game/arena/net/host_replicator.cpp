@@ -79,7 +79,12 @@ void HostReplicator::_on_input(const std::string& sender, const Json& payload) {
 void HostReplicator::_on_team_request(const std::string& sender, const Json& payload) {
     if (!_match.settings.self_assign)
         return;
-    _match.host_apply_team_assign(sender, decode_team_request(payload).team_id);
+    // A client may pick a side or the grandstand, nothing else: any other id would put it on
+    // the pitch with no side.
+    const std::string team_id = decode_team_request(payload).team_id;
+    if (team_id != HOME_TEAM_ID && team_id != AWAY_TEAM_ID && !team_id.empty())
+        return;
+    _match.host_apply_team_assign(sender, team_id);
 }
 
 void HostReplicator::_on_chat(const std::string& sender, const Json& payload) {
@@ -127,10 +132,13 @@ void HostReplicator::broadcast_chat_log(std::string_view event, std::string_view
 }
 
 void HostReplicator::send_to_others(const Json& payload) {
+    std::vector<std::string> others;
+    others.reserve(_match.players.size());
     for (const auto& [id, record] : _match.players) {
         if (id != _match.identity.my_id)
-            _hooks.send_to(id, payload);
+            others.push_back(id);
     }
+    _hooks.send_to_each(others, payload);
 }
 
 } // namespace kw
