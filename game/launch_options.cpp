@@ -13,8 +13,13 @@ namespace {
 constexpr const char* HELP_FOOTER = R"(Controls:
   move             W A S D or the arrow keys; gamepad: D-pad
   kick             Space or X; gamepad: A
-  confirm          Enter or Space; gamepad: A
-  go back          Escape; gamepad: B
+  teams            F1 opens and closes the team window; gamepad: Back
+  chat             F2 opens and closes the chat; /help there lists the commands
+  camera           F3 cycles the camera focus; gamepad: Y
+  pause            F4 pauses and resumes (the host); gamepad: X
+  menu, go back    Escape closes the open window, or opens the menu; gamepad: B, Start
+  choose           arrow keys, then Enter or keypad Enter; gamepad: D-pad, then A
+  move a player    Page Up / Page Down in the team window (the host); gamepad: shoulders
 
 Environment:
   KICKWIRE_RELAY_URL   relay URL when --relay is not given (ws:// or wss://)
@@ -111,6 +116,8 @@ ParsedLaunch parse_launch_options(int argc, char** argv) {
     app.add_option("--screenshot", o.screenshot, "Save the last frame as a PNG file")
         ->type_name("FILE");
     app.add_flag("--ui-gallery", o.ui_gallery, "Show every widget in its states");
+    app.add_flag("--engine-preview", o.engine_preview,
+                 "Show the engine's drawing demo (antialiased and not) instead of the game");
     app.add_option("--renderer", o.renderer,
                    "SDL render driver: software, opengl, opengles2 (default: KICKWIRE_RENDERER, "
                    "else the cheapest for this machine)");

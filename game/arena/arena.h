@@ -39,6 +39,7 @@
 namespace kw {
 
 class AppState;
+class ChatWindow;
 class Hud;
 class MenuButtons;
 class TouchControls;
@@ -53,6 +54,9 @@ struct ArenaOptions {
     std::string open_window; // debug: this window opens at start and after every match start
     std::string teams_path = "data/teams.json"; // under the data directory, or absolute
     ArenaStateDump state_dump;
+    // Relay messages that came after the room's confirmation, before the arena started
+    // (in the frame the lobby confirmed it); taken at the end of start-up, in order.
+    std::vector<RelayMessage> early_messages;
 };
 
 inline constexpr const char* HOST_CLOSED_REASON = "Host closed the room.";
@@ -67,6 +71,8 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost {
     void update(double dt) override;
     void draw(Canvas& canvas) override;
     void exit_tree() override;
+    // Input that no window and no control took: the arena's shortcuts.
+    void unhandled_input(InputEvent& e) override;
 
     // The room was left, with the reason ("" when the player left, else HOST_CLOSED_REASON
     // or CONNECTION_LOST_REASON); the arena does nothing more after it.
@@ -100,6 +106,8 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost {
     MenuButtons* menu_buttons() { return _menu_buttons; }
     // Looked up in the HUD; nullptr while the scene has none.
     TouchControls* touch_controls() const;
+    // The window host's chat window; nullptr when there is none.
+    ChatWindow* chat_window() const;
     // What the HUD's match message shows (no text while hidden).
     MatchMessage shown_match_message() const;
     // The summary the state dump writes.
@@ -134,12 +142,10 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost {
     WallTime local_time() const override;
     void set_setup_state(const SetupState& state) override;
 
-    // Input that no window and no control took: the arena's shortcuts.
-    void unhandled_input(InputEvent& e) override;
-
   private:
     // Start-up, in order; ready() runs it once.
     void _start();
+    void _take_early_messages();
     // Link notifications.
     void _on_connected();
     void _on_disconnected();
@@ -149,9 +155,10 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost {
     void _sync_identity();
     // The scene's controls: the HUD layer and the UiRoot.
     void _build_ui();
-    // Every frame after the camera: score and time left.
-    void _update_hud();
-    // The score panel is shown exactly while a match is under way.
+    // Every frame after the camera: score and time left, frame rate, ping and info line.
+    void _update_hud(double dt);
+    // The score panel and the menu buttons are shown exactly while a match is under way, the
+    // touch controls then or in their edit mode.
     void _refresh_hud_visibility();
     void _show_match_message();
     void _refresh_ball_3d_visibility();

@@ -14,6 +14,7 @@
 #include "engine/ui/panel.h"
 #include "engine/ui/theme.h"
 #include "game/arena/arena.h"
+#include "game/arena/ui/chat_window.h"
 #include "game/arena/ui/hud.h"
 #include "game/arena/ui/menu_buttons.h"
 #include "game/arena/ui/menu_window.h"
@@ -45,6 +46,7 @@ void Arena::_build_windows() {
                                                     Theme::get().backdrop.with_alpha(0.0f));
     backdrop->set_preset(LayoutPreset::FullRect);
     host->add_window(std::make_unique<TeamWindow>(icons, _match.teams, _match.identity));
+    host->add_window(std::make_unique<ChatWindow>());
     host->add_window(std::make_unique<MenuWindow>(icons));
     host->add_window(std::make_unique<SetupWindow>());
     host->add_window(std::make_unique<PreferencesWindow>(
@@ -74,6 +76,8 @@ void Arena::_connect_windows() {
         c += host->start_stop_requested.connect([this] { on_start_stop_requested(); });
         c += host->pause_toggled.connect([this](bool paused) { on_pause_toggled(paused); });
         c += host->leave_requested.connect([this] { on_leave_requested(); });
+        c += host->chat_message_submitted.connect(
+            [this](const std::string& text) { on_chat_message_submitted(text); });
         c += host->user_closed_windows.connect([this] { _on_user_closed_windows(); });
         c += host->chat_requested.connect([this] { _on_chat_requested(); });
         c += host->menu_requested.connect([this] { _on_menu_requested(); });
@@ -89,6 +93,8 @@ void Arena::_connect_windows() {
         c += host->setup_self_assign_changed.connect(
             [this](bool value) { _chat.on_setup_self_assign_requested(value); });
         host->set_players_source(_match.players);
+        if (ChatWindow* chat = host->chat_window())
+            chat->set_unread_badge(_menu_buttons);
         if (PreferencesWindow* prefs = host->preferences_window()) {
             c += prefs->settings_changed.connect([this] { _on_preferences_changed(); });
             c += prefs->control_positions_requested.connect(

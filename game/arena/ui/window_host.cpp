@@ -3,27 +3,13 @@
 #include "engine/core/scene_tree.h"
 #include "engine/ui/button.h"
 #include "engine/ui/line_edit.h"
+#include "game/arena/ui/chat_window.h"
 #include "game/arena/ui/menu_window.h"
 #include "game/arena/ui/preferences_window.h"
 #include "game/arena/ui/setup_window.h"
 #include "game/arena/ui/team_window.h"
 
 namespace kw {
-
-namespace {
-
-// The first text field at any depth: the chat window's entry line.
-LineEdit* first_text_field(Node& node) {
-    for (const auto& child : node.children()) {
-        if (auto* field = dynamic_cast<LineEdit*>(child.get()))
-            return field;
-        if (LineEdit* deeper = first_text_field(*child))
-            return deeper;
-    }
-    return nullptr;
-}
-
-} // namespace
 
 WindowHost::WindowHost(bool mobile)
     : ModalLayer(NAME, "[WindowHost] Window not found: "), _mobile(mobile) {
@@ -37,6 +23,9 @@ void WindowHost::window_adopted(Control& window) {
         _wire_menu_window(*menu);
     else if (auto* setup = dynamic_cast<SetupWindow*>(&window))
         _wire_setup_window(*setup);
+    else if (auto* chat = dynamic_cast<ChatWindow*>(&window))
+        _window_connections += chat->message_submitted.connect(
+            [this](const std::string& text) { chat_message_submitted.emit(text); });
 }
 
 void WindowHost::_wire_setup_window(SetupWindow& w) {
@@ -84,6 +73,10 @@ MenuWindow* WindowHost::menu_window() const {
     return dynamic_cast<MenuWindow*>(window(MENU_WINDOW));
 }
 
+ChatWindow* WindowHost::chat_window() const {
+    return dynamic_cast<ChatWindow*>(window(CHAT_WINDOW));
+}
+
 SetupWindow* WindowHost::setup_window() const {
     return dynamic_cast<SetupWindow*>(window(SETUP_WINDOW));
 }
@@ -113,9 +106,8 @@ void WindowHost::_focus_after_opening(const std::string& window_name) {
     } else if (window_name == CHAT_WINDOW && !_mobile) {
         tree()->call_deferred(
             [this] {
-                if (Control* chat = window(CHAT_WINDOW))
-                    if (LineEdit* field = first_text_field(*chat))
-                        field->grab_focus();
+                if (ChatWindow* chat = chat_window())
+                    chat->field().grab_focus();
             },
             this);
     }

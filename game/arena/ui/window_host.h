@@ -25,6 +25,7 @@
 
 namespace kw {
 
+class ChatWindow;
 class MenuWindow;
 class PlayersTable;
 class PreferencesWindow;
@@ -64,6 +65,7 @@ class WindowHost final : public ModalLayer {
                          bool auto_assign, bool self_assign);
 
     TeamWindow* team_window() const;
+    ChatWindow* chat_window() const;
     MenuWindow* menu_window() const;
     SetupWindow* setup_window() const;
     PreferencesWindow* preferences_window() const;
@@ -74,6 +76,8 @@ class WindowHost final : public ModalLayer {
     Signal<> user_closed_windows;
     // The menu's leave button.
     Signal<> leave_requested;
+    // The chat window's submitted line.
+    Signal<const std::string&> chat_message_submitted;
     // The team window's notifications.
     Signal<const std::string&, const std::string&> team_assign_requested; // player, team id
     Signal<> start_stop_requested;

@@ -7,6 +7,7 @@
 #include "game/arena/match/match.h"
 #include "game/arena/match/players_table.h"
 #include "game/arena/match/team_catalogue.h"
+#include "game/arena/ui/chat_window.h"
 #include "game/arena/ui/menu_window.h"
 #include "game/arena/ui/team_window.h"
 #include "game/arena/ui/ui_icons.h"
@@ -22,8 +23,7 @@ namespace {
 using Requester = ModalLayer::Requester;
 using Log = std::vector<std::string>;
 
-// A window host as the arena builds it, with the team and menu windows and a plain panel
-// with a text field standing in as "ChatWindow".
+// A window host as the arena builds it, with the team, chat and menu windows.
 class WindowHostTest : public UiFixture {
   protected:
     WindowHostTest() { add_game_actions(tree.input_map()); }
@@ -36,11 +36,7 @@ class WindowHostTest : public UiFixture {
             ->set_preset(LayoutPreset::FullRect);
         built->add_window(std::make_unique<TeamWindow>(UiIcons{}, teams, identity));
         built->add_window(std::make_unique<MenuWindow>(UiIcons{}));
-        auto chat = std::make_unique<Panel>("ChatWindow");
-        chat->set_preset(LayoutPreset::Center, {300, 200});
-        field = chat->emplace_child<LineEdit>("Entry");
-        field->set_rect({10, 150, 280, 40});
-        built->add_window(std::move(chat));
+        field = &built->add_window(std::make_unique<ChatWindow>())->field();
         host = scene->add_child(std::move(built));
         host->set_players_source(players);
         connections += host->closed.connect([this] { log.push_back("closed"); });
@@ -105,7 +101,7 @@ TEST_F(WindowHostTest, AClickBesideTheWindowClosesItAndOneInsideDoesNot) {
     build();
     host->show_window("ChatWindow");
     settle();
-    click({400, 300}); // inside the 300x200 panel in the middle
+    click({400, 300}); // inside the chat window in the middle
     settle();
     EXPECT_TRUE(host->is_window_open("ChatWindow"));
     click({20, 20});
