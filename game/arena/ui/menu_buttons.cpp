@@ -4,6 +4,7 @@
 #include "engine/core/scene_tree.h"
 #include "engine/ui/texture_rect.h"
 #include "game/arena/ui/ui_icons.h"
+#include "game/arena/ui/window_panel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,7 +37,7 @@ MenuButtons::MenuButtons(const UiIcons& icons) : HBox(NAME) {
     _badge->set_stretch_mode(StretchMode::KeepAspectCentered);
     _badge->set_expand(true);
     _badge->set_visible(false);
-    _fit_to_window({1280, 720});
+    _fit_to_window(UI_REFERENCE_WINDOW);
 }
 
 void MenuButtons::_add_button(const char* name, std::shared_ptr<Texture> icon,
@@ -107,7 +108,8 @@ void MenuButtons::_fit_to_window(Vec2 window) {
     if (window == _fitted_window)
         return;
     _fitted_window = window;
-    const double scale = std::max(1.0, std::min(window.x / 1280.0, window.y / 720.0));
+    const double scale =
+        std::max(1.0, std::min(window.x / UI_REFERENCE_WINDOW.x, window.y / UI_REFERENCE_WINDOW.y));
     const double size = std::round(std::max(MIN_BUTTON_SIZE, BUTTON_SIZE * scale));
     const double gap = std::round(size * 0.2);
     set_separation(gap);

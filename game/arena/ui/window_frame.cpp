@@ -3,19 +3,12 @@
 #include "engine/core/platform.h"
 #include "engine/core/scene_tree.h"
 #include "engine/ui/theme.h"
-
-#include <algorithm>
+#include "game/arena/ui/window_panel.h"
 
 namespace kw {
 
 double WindowFrame::ui_scale_for(Vec2 window, Vec2 design) {
-    if (design.x <= 0 || design.y <= 0)
-        return 1.0;
-    const double grow =
-        std::max(1.0, std::min(window.x / REFERENCE_WINDOW.x, window.y / REFERENCE_WINDOW.y));
-    const double fit =
-        std::min(window.x * MAX_SCREEN_SHARE / design.x, window.y * MAX_SCREEN_SHARE / design.y);
-    return std::min(grow, fit);
+    return DESIGN_ZOOM * window_ui_scale(window, design * DESIGN_ZOOM);
 }
 
 WindowFrame::WindowFrame(std::string name, Vec2 design_size)
@@ -23,7 +16,7 @@ WindowFrame::WindowFrame(std::string name, Vec2 design_size)
     set_mouse_filter(MouseFilter::Pass);
     _panel = emplace_child<Panel>("Panel", Theme::get().window_style());
     _panel->set_pivot({0.0, 0.0});
-    fit_to_window(REFERENCE_WINDOW);
+    fit_to_window(UI_REFERENCE_WINDOW);
 }
 
 void WindowFrame::update(double /*dt*/) {

@@ -6,8 +6,10 @@
 // panel, holds the window's controls at design size and is scaled by the ui scale, so text is
 // drawn at the scaled size and stays sharp.
 //
-// The ui scale grows with the window against REFERENCE_WINDOW (1 there and below), and
-// shrinks only as far as needed for the panel to fit a small screen.
+// The ui scale is the windows' shared one (window_ui_scale: it grows with the window and
+// shrinks only as far as the panel must to fit a small screen) times DESIGN_ZOOM: the design
+// sizes are small pixels, a third larger on screen at 1280x720, so that rows of 12-pixel
+// names read well there.
 
 #include "engine/ui/panel.h"
 
@@ -15,10 +17,7 @@ namespace kw {
 
 class WindowFrame : public Control {
   public:
-    // The window size at which the design sizes are drawn one to one.
-    static constexpr Vec2 REFERENCE_WINDOW{960.0, 540.0};
-    // The share of the screen a window may cover at most.
-    static constexpr double MAX_SCREEN_SHARE = 0.94;
+    static constexpr double DESIGN_ZOOM = 4.0 / 3.0;
 
     static double ui_scale_for(Vec2 window, Vec2 design);
 

@@ -16,7 +16,8 @@ const std::string AWAY(AWAY_TEAM_ID);
 
 // The arena with its window host, driven frame by frame and by key presses.
 struct WindowsFixture : ArenaFixture {
-    explicit WindowsFixture(bool is_host) : ArenaFixture(is_host) {}
+    explicit WindowsFixture(bool is_host, ArenaOptions options = {})
+        : ArenaFixture(is_host, Json::object(), std::move(options)) {}
 
     WindowHost& host() { return *arena->window_host(); }
     void frames(double seconds) {
@@ -215,6 +216,21 @@ TEST(ArenaWindows, TheMenuWalksItsButtonsAndLeaves) {
     f.tree.dispatch_input(confirm);
     EXPECT_EQ(f.reasons, (std::vector<std::string>{""})) << "left at once";
     EXPECT_TRUE(f.host().is_transitioning()) << "while the menu closes";
+}
+
+// A scripted run's window opens after the home screen, and again over the match once it has
+// started and closed every window.
+TEST(ArenaWindows, TheDebugWindowOpensAtStartAndAfterEveryMatchStart) {
+    ArenaOptions options;
+    options.open_window = "MenuWindow";
+    WindowsFixture f(true, options);
+    f.frames(0.4);
+    EXPECT_TRUE(f.host().is_window_open("MenuWindow"));
+    f.arena->on_start_stop_requested();
+    f.frames(0.5);
+    EXPECT_FALSE(f.match().flow.stopped);
+    EXPECT_TRUE(f.host().is_window_open("MenuWindow"));
+    EXPECT_FALSE(f.host().is_transitioning());
 }
 
 } // namespace

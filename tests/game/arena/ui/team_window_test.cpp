@@ -35,7 +35,7 @@ class TeamWindowTest : public UiFixture {
                                  {"id": "ugl8et", "colors": ["#c03020"]}])");
         identity.my_id = "me";
         identity.is_host = true;
-        platform.window = {960, 540}; // the design size, drawn one to one
+        platform.window = {960, 540}; // a small window: everything fits, a little smaller
         window = add<TeamWindow>(UiIcons{}, teams, identity);
         window->set_players_source(players);
         connections += window->team_assign_requested.connect(
