@@ -49,6 +49,7 @@ void Arena::ready() {
 
 void Arena::exit_tree() {
     _app_connections.clear();
+    _release_windows();
 }
 
 // Start-up. The window host and its windows, the HUD and the touch controls plug in at

@@ -174,6 +174,8 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost {
     void _connect_windows();
     // The end of start-up: the team window as the home screen.
     void _open_home_window();
+    // Leaving the tree: the chat window lets go of the menu buttons' badge.
+    void _release_windows();
     // The window of ArenaOptions::open_window, after whatever the glue has asked for.
     void _open_debug_window();
     void _on_chat_requested();

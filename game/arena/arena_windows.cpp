@@ -107,6 +107,13 @@ void Arena::_connect_windows() {
         c += touch->edit_mode_exited.connect([this] { _on_touch_edit_mode_exited(); });
 }
 
+void Arena::_release_windows() {
+    _window_connections.clear();
+    _after_windows_closed.disconnect();
+    if (ChatWindow* chat = _window_host ? _window_host->chat_window() : nullptr)
+        chat->set_unread_badge(nullptr);
+}
+
 void Arena::_open_home_window() {
     _sync_window_match_state();
     _refresh_hud_visibility();

@@ -2,7 +2,6 @@
 
 #include "engine/core/input_map.h"
 #include "engine/core/scene_tree.h"
-#include "engine/media/font.h"
 #include "engine/ui/box_container.h"
 #include "engine/ui/button.h"
 #include "engine/ui/grid.h"
