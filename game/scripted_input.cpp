@@ -211,10 +211,14 @@ void ScriptedInput::_on_frame() {
     while (_next < _steps.size()) {
         if (_step_started < 0.0)
             _step_started = _tree.time_seconds();
-        if (!_run(_steps[_next]))
+        const ScriptStep& step = _steps[_next];
+        if (!_run(step))
             return;
         _step_started = -1.0;
         ++_next;
+        // The frame is saved as this frame's steps leave it: later steps wait for the next.
+        if (step.kind == ScriptStep::Kind::Screenshot)
+            return;
     }
 }
 

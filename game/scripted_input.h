@@ -14,7 +14,8 @@
 //   key KEY                 a press and release: A-Z, 0-9, F1-F12, Enter, Escape, Space, Tab,
 //                           Backspace, Up, Down, Left, Right, KeypadEnter
 //   text TEXT               the rest of the line typed into the focused control
-//   screenshot FILE         the current frame saved as PNG (windowed runs)
+//   screenshot FILE         the current frame saved as PNG (windowed runs); the steps after
+//                           it wait for the next frame
 //   quit [CODE]             end the run with CODE (default 0)
 // Steps run in order, each as soon as the one before is done; a step that cannot run (no
 // such control) ends the run with status 1 and the reason on the log.
