@@ -13,8 +13,9 @@ namespace {
 constexpr const char* HELP_FOOTER = R"(Controls:
   move             W A S D or the arrow keys; gamepad: D-pad
   kick             Space or X; gamepad: A
+  chat             Enter or T opens and closes the chat; /help there lists the commands
   confirm          Enter or Space; gamepad: A
-  go back          Escape; gamepad: B
+  go back          Escape (closes the open window); gamepad: B
 
 Environment:
   KICKWIRE_RELAY_URL   relay URL when --relay is not given (ws:// or wss://)

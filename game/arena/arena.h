@@ -39,6 +39,7 @@
 namespace kw {
 
 class AppState;
+class ChatWindow;
 class Hud;
 class UiRoot;
 
@@ -66,6 +67,7 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost {
     void update(double dt) override;
     void draw(Canvas& canvas) override;
     void exit_tree() override;
+    void unhandled_input(InputEvent& e) override;
 
     // The room was left, with the reason ("" when the player left, else HOST_CLOSED_REASON
     // or CONNECTION_LOST_REASON); the arena does nothing more after it.
@@ -94,6 +96,8 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost {
     // are added to it as children.
     Hud* hud() { return _hud; }
     UiRoot* ui_root() { return _ui_root; }
+    // The chat window, wherever it sits in the scene; nullptr when there is none.
+    ChatWindow* chat_window() const;
     // What the HUD's match message shows (no text while hidden).
     MatchMessage shown_match_message() const;
     // The summary the state dump writes.
@@ -139,8 +143,11 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost {
     void _sync_identity();
     // The scene's controls: the HUD layer and the UiRoot.
     void _build_ui();
-    // Every frame after the camera: score and time left.
-    void _update_hud();
+    // Every frame after the camera: score and time left, frame rate, ping and info line.
+    void _update_hud(double dt);
+    // The chat shortcut: opens the chat window with the focus in its field, or closes it.
+    void _toggle_chat_window();
+    void _hide_chat_window();
     // The score panel is shown exactly while a match is under way.
     void _refresh_hud_visibility();
     void _show_match_message();
@@ -149,7 +156,8 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost {
     void _auto_start_if_ready();
     void _write_state_dump(double dt);
     long long _current_tick() const;
-    bool _window_visible() const { return false; } // no window host yet
+    // A window is shown: the local player stands still.
+    bool _window_visible() const;
 
     AppState& _app;
     ArenaOptions _options;
@@ -162,6 +170,7 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost {
     ConnectionBag _app_connections;
     Hud* _hud = nullptr;
     UiRoot* _ui_root = nullptr;
+    ConnectionBag _ui_connections;
     bool _started = false;
     bool _leaving = false;
 };
