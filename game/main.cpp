@@ -10,6 +10,7 @@
 #include "game/direct_start.h"
 #include "game/failure_notice.h"
 #include "game/global/app_state.h"
+#include "game/global/local_relay_process.h"
 #include "game/global/relay_endpoint.h"
 #include "game/launch_options.h"
 #include "game/placeholder_scene.h"
@@ -86,6 +87,7 @@ kw::AppStateConfig app_state_config(const kw::LaunchOptions& o, const kw::Platfo
     c.ip_lookup_url =
         kw::configured_ip_lookup_url(o.geo_url_given, o.geo_url, std::getenv("KICKWIRE_GEO_URL"));
     c.settings_path = kw::default_settings_path(o.profile);
+    c.local_relay.program = kw::find_local_relay_program(kw::executable_dir());
     c.os_name = platform.facts().os_name;
     return c;
 }
