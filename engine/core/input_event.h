@@ -33,6 +33,11 @@ enum class InputType {
 };
 // clang-format on
 
+// How a key and a pad button are named to the player in help texts ("W", "Up", "Esc", "F2";
+// "A", "Back", "D-pad up").
+const char* key_name(Key k);
+const char* pad_button_name(PadButton b);
+
 enum Modifier : unsigned { MOD_NONE = 0, MOD_SHIFT = 1, MOD_CTRL = 2, MOD_ALT = 4 };
 
 enum class MouseButton : int { None = 0, Left = 1, Middle = 2, Right = 3 };
@@ -48,6 +53,9 @@ struct InputEvent {
     Vec2 relative;    // motion and drag delta; wheel: (x, y) scroll steps
     MouseButton mouse_button = MouseButton::None;
     int finger = 0; // touch index
+    // A mouse event the platform made up from a touch (SDL does by default): controls that
+    // read the touches themselves ignore it, the rest of the UI works through it.
+    bool from_touch = false;
     int device = 0; // game controller instance id
     PadButton pad_button = PadButton::A;
     PadAxis pad_axis = PadAxis::LeftX;

@@ -17,6 +17,7 @@
 #include "game/arena/ui/hud.h"
 #include "game/arena/ui/score_panel.h"
 #include "game/global/app_state.h"
+#include "game/global/input_bindings.h"
 
 namespace kw {
 
@@ -28,34 +29,7 @@ void log_chat(std::string_view text) {
     log::info("[Chat] " + utf8::sanitize_line(text));
 }
 
-// Binds the chat shortcut and the close key unless they already exist.
-void add_chat_actions(InputMap& input_map) {
-    if (!input_map.has_action("chat_window"))
-        input_map.add_action("chat_window", {Key::Enter, Key::KeypadEnter, Key::T});
-    if (!input_map.has_action("close_window"))
-        input_map.add_action("close_window", {Key::Escape}, {PadButton::B});
-}
-
 } // namespace
-
-void add_play_actions(InputMap& input_map) {
-    struct Binding {
-        const char* action;
-        std::vector<Key> keys;
-        std::vector<PadButton> buttons;
-    };
-    const Binding bindings[] = {
-        {"move_up", {Key::W, Key::Up}, {PadButton::DpadUp}},
-        {"move_down", {Key::S, Key::Down}, {PadButton::DpadDown}},
-        {"move_left", {Key::A, Key::Left}, {PadButton::DpadLeft}},
-        {"move_right", {Key::D, Key::Right}, {PadButton::DpadRight}},
-        {"kick", {Key::Space, Key::X}, {PadButton::A}},
-    };
-    for (const Binding& b : bindings) {
-        if (!input_map.has_action(b.action))
-            input_map.add_action(b.action, b.keys, b.buttons);
-    }
-}
 
 Arena::Arena(AppState& app, ArenaOptions options)
     : Node("Arena"), _app(app), _options(std::move(options)), _match({}, this),
@@ -99,8 +73,7 @@ void Arena::_start() {
     _match.apply_room_settings(read_room_settings(_app.room_metadata));
 
     if (tree()) {
-        add_play_actions(tree()->input_map());
-        add_chat_actions(tree()->input_map());
+        add_game_actions(tree()->input_map());
         _sampler = std::make_unique<LocalInputSampler>(tree()->input_map());
         _sampler->set_override(_bot.get());
     }
@@ -340,6 +313,8 @@ Json Arena::summary() {
     context.ball_drawn = _protocol.render_positions().ball_pos();
     context.tick = _current_tick();
     context.ball_track = &_options.state_dump.ball_track();
+    context.sent_messages = _app.sent_traffic().messages;
+    context.sent_bytes = _app.sent_traffic().bytes;
     _options.state_dump.take_rates(context);
     return make_arena_summary(_match, context);
 }
@@ -364,6 +339,14 @@ std::string Arena::host_id() const {
 
 void Arena::send_to(const std::string& peer_id, const Json& payload) {
     _app.send_to(peer_id, payload);
+}
+
+bool Arena::relay_fans_out() const {
+    return _app.relay_offers(RELAY_FEATURE_MULTICAST);
+}
+
+void Arena::send_to_many(const std::vector<std::string>& peer_ids, const Json& payload) {
+    _app.send_to_many(peer_ids, payload);
 }
 
 void Arena::chat_line(const ChatLine& line) {

@@ -41,22 +41,19 @@ namespace kw {
 class AppState;
 class ChatWindow;
 class Hud;
-class InputMap;
 class UiRoot;
 
 struct ArenaOptions {
     std::vector<std::string> commands; // chat lines submitted once the arena has started
     int auto_start = 0;                // host: start once this many are on the sides; 0 off
     bool bot = false;                  // the local player is steered by BotAi
+    bool force_touch_controls = false; // the touch controls also without a touch screen
     std::string teams_path = "data/teams.json"; // under the data directory, or absolute
     ArenaStateDump state_dump;
 };
 
 inline constexpr const char* HOST_CLOSED_REASON = "Host closed the room.";
 inline constexpr const char* CONNECTION_LOST_REASON = "Connection lost.";
-
-// Binds the play actions (move_up/down/left/right, kick) unless they already exist.
-void add_play_actions(InputMap& input_map);
 
 class Arena final : public Node, public ReplicationHooks, public ChatHost {
   public:
@@ -106,6 +103,8 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost {
     // ---- ReplicationHooks ----
     std::string host_id() const override;
     void send_to(const std::string& peer_id, const Json& payload) override;
+    bool relay_fans_out() const override;
+    void send_to_many(const std::vector<std::string>& peer_ids, const Json& payload) override;
     void chat_line(const ChatLine& line) override;
     void log_line(std::string_view event, std::string_view name) override;
     void route_host_chat(const HostChatLine& line) override;

@@ -60,12 +60,15 @@ class ArenaHudPicturesTest : public ::testing::Test {
         for (int i = 0; i < 3; ++i) {
             const std::string id = "p" + std::to_string(i);
             relay({{"type", "peer-joined"}, {"peerId", id}});
-            data_from(id, {{"kind", "hello"}, {"name", names[i]}, {"label", std::to_string(i + 7)}});
+            data_from(id,
+                      {{"kind", "hello"}, {"name", names[i]}, {"label", std::to_string(i + 7)}});
             arena->match().host_apply_team_assign(id, i % 2 ? HOME_TEAM_ID : AWAY_TEAM_ID);
         }
     }
 
-    void relay(Json message) { state.message_received.emit(read_relay_message(std::move(message))); }
+    void relay(Json message) {
+        state.message_received.emit(read_relay_message(std::move(message)));
+    }
     void data_from(const std::string& sender, Json payload) {
         relay({{"type", "data"}, {"sender", sender}, {"payload", std::move(payload)}});
     }
@@ -177,7 +180,7 @@ TEST_F(ArenaHudPicturesTest, TheChatWindowShowsLinesNoticesAndAnswers) {
     arena->on_chat_message_submitted("gl hf");
     relay({{"type", "peer-left"}, {"peerId", "p2"}});
     arena->on_chat_message_submitted("/label AB");
-    InputEvent t = InputEvent::key_press(Key::T, true);
+    InputEvent t = InputEvent::key_press(Key::F2, true);
     tree->dispatch_input(t);
     ChatWindow* chat = arena->chat_window();
     ASSERT_TRUE(chat && chat->is_visible());
