@@ -69,7 +69,8 @@ std::string controls_help_list() {
             line.resize(std::max<size_t>(line.size() + 1, 21), ' ');
             line += joined_keys(b, " or ");
             for (size_t i = 0; i < b.buttons.size(); ++i)
-                line += (i == 0 ? "; gamepad: " : " or ") + std::string(pad_button_name(b.buttons[i]));
+                line +=
+                    (i == 0 ? "; gamepad: " : " or ") + std::string(pad_button_name(b.buttons[i]));
             out += line + "\n";
         }
     }
