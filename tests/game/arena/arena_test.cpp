@@ -397,6 +397,25 @@ TEST(ArenaHud, TheUiRootStaysLastAndTheScorePanelShowsDuringAMatch) {
     EXPECT_FALSE(panel.is_visible());
 }
 
+// A client shows the panel and the score from the host's full states.
+TEST(ArenaHud, AClientsScorePanelFollowsTheHostsState) {
+    ArenaFixture f(false);
+    const ScorePanel& panel = f.arena->hud()->score_panel();
+    const auto state = [&](bool stopped, int home) {
+        f.data_from("hostpeer", {{"kind", "state"},
+                                 {"players", Json::array()},
+                                 {"tick", 1},
+                                 {"match_stopped", stopped},
+                                 {"score", {{"home", home}, {"away", 0}}}});
+        f.tree.frame(1.0 / 60.0);
+    };
+    state(false, 3);
+    EXPECT_TRUE(panel.is_visible());
+    EXPECT_EQ(panel.home_row().score_label().text(), "3");
+    state(true, 0);
+    EXPECT_FALSE(panel.is_visible());
+}
+
 TEST(ArenaHud, TheInfoLineShowsTheRole) {
     for (const bool is_host : {true, false}) {
         ArenaFixture f(is_host);
