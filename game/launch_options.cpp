@@ -109,6 +109,8 @@ ParsedLaunch parse_launch_options(int argc, char** argv) {
     app.add_option("--screenshot", o.screenshot, "Save the last frame as a PNG file")
         ->type_name("FILE");
     app.add_flag("--ui-gallery", o.ui_gallery, "Show every widget in its states");
+    app.add_flag("--engine-preview", o.engine_preview,
+                 "Show the engine's drawing demo (antialiased and not) instead of the game");
     app.add_option("--renderer", o.renderer,
                    "SDL render driver: software, opengl, opengles2 (default: KICKWIRE_RENDERER, "
                    "else the cheapest for this machine)");

@@ -102,6 +102,14 @@ void Arena::_start() {
 
     for (const std::string& line : _options.commands)
         _chat.on_chat_message_submitted(line);
+    _take_early_messages();
+}
+
+void Arena::_take_early_messages() {
+    std::vector<RelayMessage> early = std::move(_options.early_messages);
+    _options.early_messages.clear();
+    for (const RelayMessage& message : early)
+        _on_message(message);
 }
 
 void Arena::apply_preferences() {

@@ -50,6 +50,9 @@ struct ArenaOptions {
     bool force_touch_controls = false; // the touch controls also without a touch screen
     std::string teams_path = "data/teams.json"; // under the data directory, or absolute
     ArenaStateDump state_dump;
+    // Relay messages that came after the room's confirmation, before the arena started
+    // (in the frame the lobby confirmed it); taken at the end of start-up, in order.
+    std::vector<RelayMessage> early_messages;
 };
 
 inline constexpr const char* HOST_CLOSED_REASON = "Host closed the room.";
@@ -130,6 +133,7 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost {
   private:
     // Start-up, in order; ready() runs it once.
     void _start();
+    void _take_early_messages();
     // Link notifications.
     void _on_connected();
     void _on_disconnected();
