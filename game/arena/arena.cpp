@@ -323,6 +323,8 @@ Json Arena::summary() {
     context.ball_track = &_options.state_dump.ball_track();
     context.sent_messages = _app.sent_traffic().messages;
     context.sent_bytes = _app.sent_traffic().bytes;
+    if (_hud)
+        context.ping_ms = _hud->ping_meter().current_ping_ms();
     _options.state_dump.take_rates(context);
     return make_arena_summary(_match, context);
 }
