@@ -27,7 +27,8 @@ void SplashScreen::_build() {
     white->set_opacity(1.0);
     _white = add_child(std::move(white));
 
-    auto logo = std::make_unique<TextureRect>("Logo", tree()->platform().textures().load(LOGO_PATH));
+    auto logo =
+        std::make_unique<TextureRect>("Logo", tree()->platform().textures().load(LOGO_PATH));
     logo->set_stretch_mode(StretchMode::KeepAspectCentered);
     logo->set_expand(true);
     logo->set_mouse_filter(MouseFilter::Ignore);

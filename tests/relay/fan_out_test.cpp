@@ -52,9 +52,8 @@ class FanOutHubTest : public ::testing::Test {
     }
     // `targets` as JSON text, from the host.
     void fan_out(const std::string& targets, const std::string& payload = R"({"n":1})") {
-        _hub->receive_text(*_host.peer,
-                           R"({"type":"data","targets":)" + targets + R"(,"payload":)" + payload +
-                               "}");
+        _hub->receive_text(*_host.peer, R"({"type":"data","targets":)" + targets +
+                                            R"(,"payload":)" + payload + "}");
     }
     std::string list(std::initializer_list<std::string> ids) {
         std::string out = "[";
@@ -107,13 +106,13 @@ TEST_F(FanOutHubTest, TargetsReachExactlyTheNamedMembersOfTheRoomOnceEach) {
         std::string receivers;
     } cases[] = {
         {list({a, c}), "ac"},
-        {list({c, a, c, a}), "ac"},                               // each member once
-        {list({a, _host.id(), _outsider.id(), "nobody"}), "a"},   // never the sender or outsiders
-        {list({"nobody", "0000000000zz"}), ""},                   // nobody: dropped quietly
+        {list({c, a, c, a}), "ac"},                             // each member once
+        {list({a, _host.id(), _outsider.id(), "nobody"}), "a"}, // never the sender or outsiders
+        {list({"nobody", "0000000000zz"}), ""},                 // nobody: dropped quietly
         {"[]", ""},
         {R"("others")", "abc"},
-        {R"( [ ")" + b + R"(" ,")" + a + R"(" ] )", "ab"},        // spacing is no matter
-        {R"([")" + escaped_first(a) + R"("])", "a"}, // escaped: read by the full parser
+        {R"( [ ")" + b + R"(" ,")" + a + R"(" ] )", "ab"}, // spacing is no matter
+        {R"([")" + escaped_first(a) + R"("])", "a"},       // escaped: read by the full parser
     };
     const std::string delivered =
         R"({"type":"data","sender":")" + _host.id() + R"(","payload":{"n":1}})";
@@ -139,9 +138,8 @@ TEST_F(FanOutHubTest, MembersGetTheSendersMessagesInOrderWhateverTheForm) {
         else if (i % 3 == 1)
             fan_out(R"("others")", payload);
         else
-            _hub->receive_text(*_host.peer,
-                               R"({"type":"data","target":")" + a + R"(","payload":)" + payload +
-                                   "}");
+            _hub->receive_text(*_host.peer, R"({"type":"data","target":")" + a + R"(","payload":)" +
+                                                payload + "}");
     }
     std::vector<std::string> at_a, at_b;
     for (const std::string& f : _a.sink->frames)
@@ -200,8 +198,7 @@ TEST_F(FanOutHubTest, EachDeliveryCostsATokenAndAShortBudgetDeliversNothing) {
     EXPECT_EQ(receivers(), "");
     EXPECT_EQ(metric("kickwire_relay_messages_dropped_total"), 1);
     _clock.advance_ms(1000); // one token more
-    _hub->receive_text(*_host.peer,
-                       R"({"type":"data","target":")" + _a.id() + R"(","payload":1})");
+    _hub->receive_text(*_host.peer, R"({"type":"data","target":")" + _a.id() + R"(","payload":1})");
     EXPECT_EQ(receivers(), "a");
 }
 

@@ -65,9 +65,9 @@ void PreferencesWindow::_load(const SettingReader& load) {
     _current_3d_ball = bool_or(load(KEY_3D_BALL, SettingValue{false}), false);
     _current_aa = bool_or(load(KEY_AA, SettingValue{true}), true);
     _current_camera_shake = bool_or(load(KEY_CAMERA_SHAKE, SettingValue{true}), true);
-    _current_volume =
-        snap_tenth(std::clamp(number_or(load(KEY_VOLUME, SettingValue{VOLUME_DEFAULT}), VOLUME_DEFAULT),
-                              VOLUME_MIN, VOLUME_MAX));
+    _current_volume = snap_tenth(
+        std::clamp(number_or(load(KEY_VOLUME, SettingValue{VOLUME_DEFAULT}), VOLUME_DEFAULT),
+                   VOLUME_MIN, VOLUME_MAX));
     _current_joystick_mode = mode_in_range(
         load(KEY_JOYSTICK_MODE, SettingValue{JOYSTICK_MODE_DEFAULT}), JOYSTICK_MODE_DEFAULT);
 }
@@ -81,7 +81,8 @@ void PreferencesWindow::_build() {
 
     auto stepper = [this](Control& parent, const char* caption, const char* name) {
         HBox& row = add_row(parent, caption);
-        Button* minus = &add_value_button(row, std::string(name) + "MinusButton", STEP_BUTTON_WIDTH);
+        Button* minus =
+            &add_value_button(row, std::string(name) + "MinusButton", STEP_BUTTON_WIDTH);
         Label* value = &add_value_label(row, std::string(name) + "Value", STEP_VALUE_WIDTH);
         Button* plus = &add_value_button(row, std::string(name) + "PlusButton", STEP_BUTTON_WIDTH);
         minus->set_text("-");
@@ -144,7 +145,8 @@ void PreferencesWindow::_show_values() {
     _volume_value->set_text(tenths_text(_current_volume));
     _volume_minus->set_disabled(_current_volume <= VOLUME_MIN);
     _volume_plus->set_disabled(_current_volume >= VOLUME_MAX);
-    _joystick_mode->set_text(std::string(JOYSTICK_MODES[static_cast<size_t>(_current_joystick_mode)]));
+    _joystick_mode->set_text(
+        std::string(JOYSTICK_MODES[static_cast<size_t>(_current_joystick_mode)]));
 }
 
 void PreferencesWindow::_save_and_emit() {

@@ -42,7 +42,8 @@ SetupWindow::SetupWindow() : WindowPanel("SetupWindow", "MATCH SETUP") {
 void SetupWindow::configure(double time_limit, int64_t goal_limit, std::string_view field_mode,
                             bool auto_assign, bool self_assign) {
     const double minutes = std::round(time_limit / 60.0);
-    _time_index = std::isfinite(minutes) ? index_of(TIME_OPTIONS, static_cast<int64_t>(minutes)) : 0;
+    _time_index =
+        std::isfinite(minutes) ? index_of(TIME_OPTIONS, static_cast<int64_t>(minutes)) : 0;
     _goal_index = index_of(GOAL_OPTIONS, goal_limit);
     _field_index = index_of(FIELD_SIZE_KEYS, std::string_view(ascii_lower(field_mode)));
     _auto_assign = auto_assign;

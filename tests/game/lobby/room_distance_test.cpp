@@ -85,14 +85,14 @@ TEST(RoomDistanceTest, LocationsCountOnlyWhenFiniteAndInRange) {
 TEST(RoomDistanceTest, OrdersLocatedRoomsFirstAndKeepsTheRestInReceivedOrder) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const std::vector<RoomEntry> rooms{
-        room("zero", 0.0, 0.0),        room("far", -33.9, 151.2),    room("missing", 50.0, {}),
-        room("near", 52.0, 13.0),      room("range", 100.0, 13.0),   room("mid", 40.4, -3.7),
-        room("nan", nan, nan),         room("equator", 0.0, 13.0),   room("none", {}, {}),
+        room("zero", 0.0, 0.0),   room("far", -33.9, 151.2),  room("missing", 50.0, {}),
+        room("near", 52.0, 13.0), room("range", 100.0, 13.0), room("mid", 40.4, -3.7),
+        room("nan", nan, nan),    room("equator", 0.0, 13.0), room("none", {}, {}),
     };
     EXPECT_EQ(keys_of(sort_rooms_by_distance(rooms, std::nullopt)), keys_of(rooms));
     EXPECT_EQ(keys_of(sort_rooms_by_distance(rooms, GeoPoint{52.5, 13.4})),
-              (std::vector<std::string>{"near", "mid", "equator", "far", "zero", "missing",
-                                        "range", "nan", "none"}));
+              (std::vector<std::string>{"near", "mid", "equator", "far", "zero", "missing", "range",
+                                        "nan", "none"}));
 }
 
 TEST(RoomDistanceTest, DistanceTexts) {
@@ -100,9 +100,9 @@ TEST(RoomDistanceTest, DistanceTexts) {
         double km;
         const char* text;
     };
-    for (const Case& c : {Case{0.3, "0 km"}, Case{342.2, "342 km"}, Case{999.6, "1000 km"},
-                          Case{1000.0, "1.0k km"}, Case{1234.0, "1.2k km"},
-                          Case{15000.0, "15.0k km"}}) {
+    for (const Case& c :
+         {Case{0.3, "0 km"}, Case{342.2, "342 km"}, Case{999.6, "1000 km"}, Case{1000.0, "1.0k km"},
+          Case{1234.0, "1.2k km"}, Case{15000.0, "15.0k km"}}) {
         EXPECT_EQ(distance_text(c.km), c.text) << c.km;
     }
     // Along the equator a degree is 111.19 km on this sphere.

@@ -64,8 +64,7 @@ class HostOverRelay : public ::testing::TestWithParam<bool> {
         ASSERT_TRUE(run([&] { return _host->count("room-created") == 1; }));
         for (auto& c : _clients)
             c->app.join_room(_host->app.room_id);
-        ASSERT_TRUE(
-            run([&] { return _host->count("peer-joined") == CLIENTS; }));
+        ASSERT_TRUE(run([&] { return _host->count("peer-joined") == CLIENTS; }));
 
         _match = std::make_unique<Match>(LocalIdentity{_host->app.my_id, true, "Host", "HO"});
         _match->add_player(_host->app.my_id);

@@ -37,8 +37,7 @@ class PreferencesWindowTest : public UiFixture {
                 store.save(entries);
             });
         conns.add(window->settings_changed.connect([this] { ++changes; }));
-        conns.add(
-            window->control_positions_requested.connect([this] { ++position_requests; }));
+        conns.add(window->control_positions_requested.connect([this] { ++position_requests; }));
         frame();
         return *window;
     }
@@ -208,8 +207,8 @@ TEST_F(PreferencesWindowTest, EveryChangeStoresAllSevenInOneWrite) {
     }
 
     // What was stored is what the arena reads back.
-    const ArenaPreferences read = ArenaPreferences::read(
-        [this](std::string_view key, const SettingValue& fallback) {
+    const ArenaPreferences read =
+        ArenaPreferences::read([this](std::string_view key, const SettingValue& fallback) {
             return store.load(key, fallback);
         });
     EXPECT_EQ(read, (ArenaPreferences{1.5, 2, true, false, false, 1.0, 1}));

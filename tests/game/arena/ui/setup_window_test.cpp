@@ -16,8 +16,8 @@ class SetupWindowTest : public UiFixture {
         window = scene->emplace_child<SetupWindow>();
         conns.add(window->time_limit_changed.connect([this](int64_t m) { note("time", m); }));
         conns.add(window->goal_limit_changed.connect([this](int64_t g) { note("goals", g); }));
-        conns.add(window->field_size_changed.connect(
-            [this](const std::string& s) { note("field", s); }));
+        conns.add(
+            window->field_size_changed.connect([this](const std::string& s) { note("field", s); }));
         conns.add(window->auto_assign_changed.connect([this](bool v) { note("auto", v); }));
         conns.add(window->self_assign_changed.connect([this](bool v) { note("self", v); }));
         frame();
@@ -80,9 +80,15 @@ TEST_F(SetupWindowTest, APressStepsToTheNextOptionShowsItAndAsksForIt) {
         {{720.0, 5, "mini", false, false}, "TimeLimitButton", "4 MIN", "time", int64_t{4}},
         {{600.0, 2, "mini", false, false}, "GoalLimitButton", "4", "goals", int64_t{4}},
         {{600.0, 10, "mini", false, false}, "GoalLimitButton", "3", "goals", int64_t{3}},
-        {{600.0, 5, "medium", false, false}, "FieldSizeButton", "LARGE", "field",
+        {{600.0, 5, "medium", false, false},
+         "FieldSizeButton",
+         "LARGE",
+         "field",
          std::string("large")},
-        {{600.0, 5, "large", false, false}, "FieldSizeButton", "MINI", "field",
+        {{600.0, 5, "large", false, false},
+         "FieldSizeButton",
+         "MINI",
+         "field",
          std::string("mini")},
         {{600.0, 5, "mini", false, true}, "AutoAssignButton", "ON", "auto", true},
         {{600.0, 5, "mini", false, true}, "SelfAssignButton", "OFF", "self", false},
