@@ -180,7 +180,7 @@ TEST_F(ArenaHudPicturesTest, TheChatWindowShowsLinesNoticesAndAnswers) {
     arena->on_chat_message_submitted("gl hf");
     relay({{"type", "peer-left"}, {"peerId", "p2"}});
     arena->on_chat_message_submitted("/label AB");
-    InputEvent t = InputEvent::key_press(Key::T, true);
+    InputEvent t = InputEvent::key_press(Key::F2, true);
     tree->dispatch_input(t);
     ChatWindow* chat = arena->chat_window();
     ASSERT_TRUE(chat && chat->is_visible());

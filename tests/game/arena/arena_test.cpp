@@ -373,7 +373,7 @@ TEST(ArenaHud, TheChatShortcutOpensTheChatWindow) {
         InputEvent up = InputEvent::key_press(k, false);
         f.tree.dispatch_input(up);
     };
-    key(Key::T);
+    key(Key::F2);
     ASSERT_TRUE(chat.is_visible());
     EXPECT_TRUE(chat.field().has_focus());
     InputEvent typed = InputEvent::text_typed("wd gg");
