@@ -15,6 +15,7 @@ struct LaunchOptions {
     std::optional<double> seconds; // quit after this long
     std::string screenshot;        // save the last frame as PNG here
     bool ui_gallery = false;       // show the widget gallery instead of the game
+    bool engine_preview = false;   // show the engine's drawing demo instead of the game
     std::string renderer; // --renderer; empty: KICKWIRE_RENDERER, then the automatic choice
 
     std::string relay_url;      // --relay; empty: KICKWIRE_RELAY_URL, then the embedded default
@@ -32,6 +33,7 @@ struct LaunchOptions {
     std::vector<std::string> commands;    // --command LINE, chat lines submitted at arena start
     int auto_start = 0;                   // --auto-start N (0: off)
     bool bot = false;                     // the local player is steered by the AI
+    bool touch = false;                   // the touch controls also without a touch screen
 };
 
 // Exit statuses of the program.

@@ -5,6 +5,7 @@
 #include "game/arena/match/match.h"
 #include "game/arena/net/peer_messages.h"
 #include "game/arena/net/replication_hooks.h"
+#include "game/global/player_limits.h"
 
 #include <algorithm>
 
@@ -17,6 +18,11 @@ constexpr int64_t INPUT_SEQ_RESTART_GAP = 1000;
 
 bool is_stale(int64_t seq, int64_t last) {
     return seq >= 0 && seq <= last && last - seq < INPUT_SEQ_RESTART_GAP;
+}
+
+std::string capped_line(std::string_view text, size_t chars) {
+    const std::string line = utf8::sanitize_line(text);
+    return line.substr(0, utf8::offset_of(line, chars));
 }
 
 } // namespace
@@ -44,10 +50,12 @@ void HostReplicator::handle_data(const RelayMessage& message) {
 void HostReplicator::_on_hello(const std::string& sender, const Json& payload) {
     PlayerRecord& record = *_match.players.find(sender);
     HelloMessage hello = decode_hello(payload);
+    // Names and labels are drawn on one line and go out in every full state: they are made
+    // one line and cut as the lobby's profile cuts its own.
     if (hello.name)
-        record.name = std::move(*hello.name);
+        record.name = capped_line(*hello.name, PLAYER_NAME_MAX_CHARS);
     if (hello.label)
-        record.label = std::move(*hello.label);
+        record.label = capped_line(*hello.label, PLAYER_LABEL_MAX_CHARS);
     // An empty name is announced as the rest of the room shows it.
     const std::string name = record.name.empty() ? "Player" : record.name;
     broadcast_state();

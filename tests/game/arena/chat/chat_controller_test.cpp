@@ -224,15 +224,21 @@ TEST(ChatCommands, HelpListsEightCommandsOnTheHostAndThreeOnAClient) {
               "[09:05] Command list:\n/label <string>\n/t <string>\n/help");
 }
 
-TEST(ChatCommands, SetupWindowGetsTheWholeStateAfterAChange) {
+TEST(ChatCommands, SetupWindowGetsTheWholeStateAfterEveryRequest) {
     ChatFixture f(true);
     f.chat.on_setup_time_limit_requested(10);
-    f.chat.on_setup_goal_limit_requested(5); // unchanged: silent, no answer
-    f.chat.on_setup_field_size_requested("nope");
-    ASSERT_EQ(f.host.setup_states.size(), 1u);
-    EXPECT_EQ(f.host.setup_states[0], (SetupState{600.0, 5, "mini", false, false}));
+    f.chat.on_setup_goal_limit_requested(5);      // unchanged
+    f.chat.on_setup_field_size_requested("nope"); // refused
+    const SetupState after{600.0, 5, "mini", false, false};
+    EXPECT_EQ(f.host.setup_states, (std::vector<SetupState>{after, after, after}));
     ASSERT_EQ(f.host.lines.size(), 1u);
     EXPECT_EQ(f.host.lines[0], "[09:05] ERROR: Invalid size. Options: mini, small, medium, large.");
+
+    // A client's request is refused, and the window still hears the values it must show.
+    ChatFixture client(false);
+    client.chat.on_setup_self_assign_requested(true);
+    ASSERT_EQ(client.host.setup_states.size(), 1u);
+    EXPECT_FALSE(client.host.setup_states[0].self_assign);
 }
 
 // ---- routing ----

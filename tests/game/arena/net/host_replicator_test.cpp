@@ -126,6 +126,12 @@ TEST_F(HostReplicatorTest, HelloOnlyFromAJoinedPeer) {
     data("c", {{"kind", "hello"}, {"name", ""}});
     EXPECT_EQ(hooks.logs, (decltype(hooks.logs){{"join", "Player"}}));
     EXPECT_EQ(hooks.sent_of("chat_log").at(0).payload["name"], "Player");
+
+    // A hello's name and label are made one line and cut to 24 and 2 characters.
+    data("c",
+         {{"kind", "hello"}, {"name", "Ann\nof " + std::string(10000, 'x')}, {"label", "ABC"}});
+    EXPECT_EQ(rec("c").name, "Ann of " + std::string(17, 'x'));
+    EXPECT_EQ(rec("c").label, "AB");
 }
 
 TEST_F(HostReplicatorTest, PingIsAnsweredForAnySender) {
