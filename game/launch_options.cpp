@@ -111,6 +111,11 @@ ParsedLaunch parse_launch_options(int argc, char** argv) {
     app.add_flag("--ui-gallery", o.ui_gallery, "Show every widget in its states");
     app.add_flag("--engine-preview", o.engine_preview,
                  "Show the engine's drawing demo (antialiased and not) instead of the game");
+    app.add_option("--script", o.script,
+                   "Play timed input from FILE: waits, keys, text, clicks on named controls and "
+                   "screenshots, one step a line (docs/scripted-input.md)")
+        ->type_name("FILE")
+        ->check(CLI::ExistingFile);
     app.add_option("--renderer", o.renderer,
                    "SDL render driver: software, opengl, opengles2 (default: KICKWIRE_RENDERER, "
                    "else the cheapest for this machine)");

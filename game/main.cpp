@@ -14,6 +14,7 @@
 #include "game/launch_options.h"
 #include "game/placeholder_scene.h"
 #include "game/scene_router.h"
+#include "game/scripted_input.h"
 #include "game/ui_gallery.h"
 
 #include <csignal>
@@ -123,6 +124,15 @@ int run_game(kw::App& app, const kw::LaunchOptions& options) {
     });
     std::signal(SIGINT, on_stop_signal);
     std::signal(SIGTERM, on_stop_signal);
+    std::unique_ptr<kw::ScriptedInput> script;
+    if (!options.script.empty()) {
+        kw::ParsedScript parsed = kw::read_script_file(options.script);
+        if (!parsed.error.empty()) {
+            std::cerr << "--script " << options.script << ": " << parsed.error << "\n";
+            return kw::EXIT_USAGE;
+        }
+        script = std::make_unique<kw::ScriptedInput>(app, tree, std::move(parsed.steps));
+    }
 
     if (options.ui_gallery)
         return app.run(tree, std::make_unique<kw::UiGallery>(), run_options(options));
