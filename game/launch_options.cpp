@@ -1,5 +1,6 @@
 #include "game/launch_options.h"
 
+#include "game/global/controls_help.h"
 #include "game/global/relay_endpoint.h"
 
 #include <CLI/CLI.hpp>
@@ -10,13 +11,8 @@ namespace kw {
 
 namespace {
 
-constexpr const char* HELP_FOOTER = R"(Controls:
-  move             W A S D or the arrow keys; gamepad: D-pad
-  kick             Space or X; gamepad: A
-  chat             Enter or T opens and closes the chat; /help there lists the commands
-  confirm          Enter or Space; gamepad: A
-  go back          Escape (closes the open window); gamepad: B
-
+// After the controls, which come from the binding tables.
+constexpr const char* HELP_FOOTER = R"(
 Environment:
   KICKWIRE_RELAY_URL   relay URL when --relay is not given (ws:// or wss://)
   KICKWIRE_GEO_URL     location service URL when --geo-url is not given; set and empty: off
@@ -98,7 +94,8 @@ ParsedLaunch parse_launch_options(int argc, char** argv) {
     LaunchOptions& o = parsed.options;
     CLI::App app{"Kickwire: online top-down football"};
     app.set_version_flag("--version", std::string("kickwire ") + KW_VERSION);
-    app.footer(HELP_FOOTER);
+    app.footer("Controls:\n" + controls_help_list() +
+               "  In the chat, /help lists the slash commands.\n" + HELP_FOOTER);
 
     app.add_flag("--headless", o.headless, "Run without window, sound or input devices");
     long frames = 0;

@@ -217,6 +217,14 @@ TEST_P(DedicatedHostOnEitherRelay, HostAndTwoBotsPlayAndSeeEachOtherLeave) {
             << client << " snaps " << snaps << " states " << states;
     }
 
+    // Each client measures its ping to the host through the relay, once a second.
+    for (const std::string client : {"c1", "c2"}) {
+        EXPECT_TRUE(
+            wait_until(deadline_in(5), [&] { return read_int(dump(client), "ping_ms", -1) >= 0; }))
+            << client << ": " << dump(client);
+    }
+    EXPECT_EQ(read_int(dump("h"), "ping_ms", 0), -1) << "the host measures none";
+
     // A bot that dies vanishes from the others.
     const std::string bot2_id = read_string(dump("c2"), "my_id", "");
     ASSERT_FALSE(bot2_id.empty());
