@@ -42,6 +42,7 @@ class AppState;
 class ChatWindow;
 class Hud;
 class MenuButtons;
+class Platform;
 class TouchControls;
 class UiRoot;
 class WindowHost;
@@ -104,8 +105,9 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost {
     // The in-match windows and the heads-up menu buttons; nullptr before start-up.
     WindowHost* window_host() { return _window_host; }
     MenuButtons* menu_buttons() { return _menu_buttons; }
-    // Looked up in the HUD; nullptr while the scene has none.
-    TouchControls* touch_controls() const;
+    // In the HUD layer; nullptr without a platform. Hidden unless available (a touch screen or
+    // --touch) and a match runs or their edit mode is on.
+    TouchControls* touch_controls() { return _touch; }
     // The window host's chat window; nullptr when there is none.
     ChatWindow* chat_window() const;
     // What the HUD's match message shows (no text while hidden).
@@ -162,6 +164,11 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost {
     void _refresh_hud_visibility();
     void _show_match_message();
     void _refresh_ball_3d_visibility();
+    // The touch controls in the HUD layer, their notifications connected.
+    void _build_touch_controls(Platform& platform);
+    void _refresh_touch_visibility();
+    void _on_kick_started();
+    void _on_kick_ended();
     void _count_traffic(const RelayMessage& message);
     void _auto_start_if_ready();
     void _write_state_dump(double dt);
@@ -184,7 +191,6 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost {
     void _on_setup_requested();
     void _on_user_closed_windows();
     void _on_team_assign_requested(const std::string& player_id, const std::string& team_id);
-    void _on_preferences_changed();
     void _on_control_positions_requested();
     void _on_touch_edit_mode_exited();
     void _sync_window_match_state();
@@ -210,6 +216,8 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost {
     ConnectionBag _window_connections;
     // The one wait for the windows' next `closed` (a later wait replaces an earlier one).
     Connection _after_windows_closed;
+    TouchControls* _touch = nullptr;
+    ConnectionBag _touch_connections;
     bool _started = false;
     bool _leaving = false;
 };

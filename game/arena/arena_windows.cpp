@@ -57,10 +57,6 @@ void Arena::_build_windows() {
     _window_host = add_child(std::move(host));
 }
 
-TouchControls* Arena::touch_controls() const {
-    return _hud ? _hud->find_child_as<TouchControls>("TouchControls") : nullptr;
-}
-
 void Arena::_connect_windows() {
     ConnectionBag& c = _window_connections;
     if (_menu_buttons) {
@@ -96,15 +92,12 @@ void Arena::_connect_windows() {
         if (ChatWindow* chat = host->chat_window())
             chat->set_unread_badge(_menu_buttons);
         if (PreferencesWindow* prefs = host->preferences_window()) {
-            c += prefs->settings_changed.connect([this] { _on_preferences_changed(); });
+            c += prefs->settings_changed.connect([this] { apply_preferences(); });
             c += prefs->control_positions_requested.connect(
                 [this] { _on_control_positions_requested(); });
-            const TouchControls* touch = touch_controls();
-            prefs->set_controls_available(touch && touch->is_available());
+            prefs->set_controls_available(_touch && _touch->is_available());
         }
     }
-    if (TouchControls* touch = touch_controls())
-        c += touch->edit_mode_exited.connect([this] { _on_touch_edit_mode_exited(); });
 }
 
 void Arena::_release_windows() {
@@ -173,11 +166,6 @@ void Arena::_on_team_assign_requested(const std::string& player_id, const std::s
         _protocol.client().send_team_request(team_id);
 }
 
-void Arena::_on_preferences_changed() {
-    apply_preferences();
-    _refresh_hud_visibility();
-}
-
 // ---- the team window as the home screen ----
 
 void Arena::_sync_window_match_state() {
@@ -211,8 +199,8 @@ void Arena::_on_control_positions_requested() {
     if (!_window_host)
         return;
     _after_windows_closed = _window_host->closed.connect_once([this] {
-        if (TouchControls* touch = touch_controls())
-            touch->enter_edit_mode();
+        if (_touch)
+            _touch->enter_edit_mode();
         _refresh_hud_visibility();
     });
     _window_host->hide_all_windows(OWNER);

@@ -2,7 +2,9 @@
 #include "engine/ui/button.h"
 #include "game/arena/net/local_input.h"
 #include "game/arena/ui/menu_buttons.h"
+#include "game/arena/ui/preferences_window.h"
 #include "game/arena/ui/team_window.h"
+#include "game/arena/ui/touch_controls.h"
 #include "game/arena/ui/window_host.h"
 #include "tests/game/arena/arena_fixture.h"
 
@@ -216,6 +218,29 @@ TEST(ArenaWindows, TheMenuWalksItsButtonsAndLeaves) {
     f.tree.dispatch_input(confirm);
     EXPECT_EQ(f.reasons, (std::vector<std::string>{""})) << "left at once";
     EXPECT_TRUE(f.host().is_transitioning()) << "while the menu closes";
+}
+
+// The preferences' control-positions button hands the screen to the touch controls' edit
+// mode, shown although the match is stopped; leaving it brings the home screen back.
+TEST(ArenaWindows, TheTouchControlsEditModeTakesTheScreenFromTheWindows) {
+    ArenaOptions options;
+    options.force_touch_controls = true;
+    WindowsFixture f(true, options);
+    TouchControls& touch = *f.arena->touch_controls();
+    f.frames(0.3);
+    EXPECT_FALSE(touch.is_visible()) << "stopped";
+    f.host().show_window("PreferencesWindow");
+    f.frames(0.3);
+    f.host().preferences_window()->control_positions_requested.emit();
+    EXPECT_FALSE(touch.is_in_edit_mode()) << "not before the windows have closed";
+    f.frames(0.3);
+    EXPECT_FALSE(f.host().is_visible());
+    EXPECT_TRUE(touch.is_in_edit_mode());
+    EXPECT_TRUE(touch.is_visible());
+
+    touch.exit_edit_mode();
+    EXPECT_FALSE(touch.is_visible());
+    EXPECT_TRUE(f.host().is_window_open("TeamWindow"));
 }
 
 // A scripted run's window opens after the home screen, and again over the match once it has
