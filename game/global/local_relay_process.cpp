@@ -75,13 +75,9 @@ bool loopback_port_accepts(uint16_t port) {
 
 bool start_detached_relay(const LocalRelaySetup& setup, uint16_t port, std::string* error) {
     const std::string& program = setup.program;
-    std::vector<std::string> args{program,
-                                  "--listen",
-                                  "127.0.0.1:" + std::to_string(port),
-                                  "--threads",
-                                  "1",
-                                  "--exit-when-idle",
-                                  std::to_string(setup.idle_exit_s)};
+    std::vector<std::string> args{
+        program, "--listen",         "127.0.0.1:" + std::to_string(port), "--threads",
+        "1",     "--exit-when-idle", std::to_string(setup.idle_exit_s)};
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(a.data());
@@ -101,8 +97,8 @@ bool start_detached_relay(const LocalRelaySetup& setup, uint16_t port, std::stri
     int status = 0;
     waitpid(child, &status, 0);
 
-    const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::duration<double>(LOCAL_RELAY_START_WAIT_S);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(LOCAL_RELAY_START_WAIT_S);
     while (std::chrono::steady_clock::now() < deadline) {
         if (loopback_port_accepts(port))
             return true;
