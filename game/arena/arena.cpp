@@ -45,6 +45,7 @@ void add_play_actions(InputMap& input_map) {
 Arena::Arena(AppState& app, ArenaOptions options)
     : Node("Arena"), _app(app), _options(std::move(options)), _match({}, this),
       _protocol(_match, *this), _chat(_match, *this, *this) {
+    _protocol.snapshots().set_smoothing(_options.smoothing);
     if (_options.bot)
         _bot = std::make_unique<BotAi>();
 }
@@ -242,6 +243,8 @@ Json Arena::summary() {
     context.tick = _current_tick();
     context.ball_track = &_options.state_dump.ball_track();
     _options.state_dump.take_rates(context);
+    if (!_match.identity.is_host)
+        _options.state_dump.take_smoothness(_protocol.snapshots(), context);
     return make_arena_summary(_match, context);
 }
 
@@ -253,6 +256,9 @@ void Arena::_write_state_dump(double dt) {
     if (!_options.state_dump.enabled())
         return;
     _options.state_dump.note_ball(_current_tick(), _match.ball.pos);
+    if (!_match.identity.is_host)
+        _options.state_dump.note_drawn(_protocol.snapshots().render_tick(),
+                                       _protocol.render_positions().ball_pos());
     if (_options.state_dump.advance(dt))
         _options.state_dump.write(summary());
 }

@@ -44,6 +44,7 @@ struct ArenaOptions {
     bool bot = false;                  // the local player is steered by BotAi
     std::string teams_path = "data/teams.json"; // under the data directory, or absolute
     ArenaStateDump state_dump;
+    Smoothing smoothing = Smoothing::ADAPTIVE; // how a client draws the snapshots
 };
 
 inline constexpr const char* HOST_CLOSED_REASON = "Host closed the room.";

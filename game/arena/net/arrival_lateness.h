@@ -1,0 +1,37 @@
+#pragma once
+
+// How late snapshots arrive, measured on the receiver's own clock: each snapshot's offset is
+// its arrival time less its tick's time; the earliest offset seen lately is the baseline (the
+// quickest a snapshot has come through), and a snapshot's lateness is its offset above that.
+// TCP delivers late and in bursts rather than skipping, so lateness, not missing ticks, is
+// what the interpolation delay has to cover.
+//
+// The baseline creeps upwards slowly, so that a stream that is late for good (the host
+// dropped ticks, or the route changed) stops counting as late after a while. The peak
+// lateness jumps up at once and sinks slowly.
+
+#include <cstdint>
+
+namespace kw {
+
+inline constexpr double LATENESS_BASELINE_CREEP = 0.01; // seconds per second
+inline constexpr double LATENESS_PEAK_DECAY = 1.0;      // ticks per second
+
+class ArrivalLateness {
+  public:
+    // A snapshot with a new `tick` arrived at `now` seconds; returns its lateness in ticks.
+    double arrived(double now, int64_t tick);
+    // `dt` seconds pass: the baseline creeps, the peak sinks.
+    void advance(double dt);
+    // The largest recent lateness, ticks, sinking at LATENESS_PEAK_DECAY.
+    double peak_ticks() const { return _peak; }
+    // Forget everything: the stream starts over (after a hold, or a reset).
+    void reset();
+
+  private:
+    bool _has_baseline = false;
+    double _baseline = 0.0; // seconds
+    double _peak = 0.0;     // ticks
+};
+
+} // namespace kw
