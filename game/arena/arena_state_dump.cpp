@@ -29,6 +29,7 @@ Json smoothness_summary(const ClientSmoothness& smooth) {
                 {"idle_holds", c.idle_holds},
                 {"resync_jumps", c.resync_jumps},
                 {"ball_jumps", c.ball_jumps},
+                {"stalls", c.stalls},
                 {"longest_gap_ms", c.longest_gap_s * 1000.0},
                 {"max_lateness_ticks", c.max_lateness_ticks},
                 {"interp_delay_ticks", smooth.interp_delay},

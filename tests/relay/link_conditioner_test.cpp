@@ -97,10 +97,9 @@ TEST(LinkConditionerTest, ALossStallsTheStreamThenReleasesABurst) {
     // The same seed gives the same link.
     const auto again = run_link(faults, 3000);
     ASSERT_EQ(again.size(), arrivals.size());
-    EXPECT_TRUE(std::equal(again.begin(), again.end(), arrivals.begin(),
-                           [](const Arrival& a, const Arrival& b) {
-                               return a.arrived_ms == b.arrived_ms;
-                           }));
+    EXPECT_TRUE(std::equal(
+        again.begin(), again.end(), arrivals.begin(),
+        [](const Arrival& a, const Arrival& b) { return a.arrived_ms == b.arrived_ms; }));
 }
 
 TEST(LinkConditionerTest, NothingLeavesBeforeItIsDueAndClearDropsTheHeld) {

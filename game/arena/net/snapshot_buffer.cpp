@@ -73,8 +73,12 @@ void SnapshotBuffer::push_snapshot(MatchState& match, int64_t tick, Vec2 ball, V
             _snap_buffer.pop_front();
     }
     if (new_tick) {
-        if (_last_arrival >= 0.0 && !host_held)
-            _counters.longest_gap_s = std::max(_counters.longest_gap_s, _clock - _last_arrival);
+        if (_last_arrival >= 0.0 && !host_held) {
+            const double gap = _clock - _last_arrival;
+            _counters.longest_gap_s = std::max(_counters.longest_gap_s, gap);
+            if (gap * TICK_RATE >= STALL_GAP_TICKS - 1e-9)
+                ++_counters.stalls;
+        }
         _last_arrival = _clock;
         _counters.max_lateness_ticks =
             std::max(_counters.max_lateness_ticks, _lateness.arrived(_clock, tick));
@@ -115,11 +119,11 @@ void SnapshotBuffer::update_client_interpolation(const MatchState& match, double
         const Picture truth = _picture_at(match, _render_tick);
         const Vec2 ball_error = _render_ball_pos - truth.ball;
         _ball_correction =
-            truth.ball_hard || ball_error.length() > TELEPORT_THRESHOLD ? Vec2{} : ball_error;
+            truth.ball_hard || ball_error.length() > CORRECTION_MAX_DIST ? Vec2{} : ball_error;
         _player_corrections.clear();
         for (const auto& [id, pos] : truth.players) {
             const Vec2* shown = find_pos(_shown_players, id);
-            if (shown && shown->distance_to(pos) <= TELEPORT_THRESHOLD)
+            if (shown && shown->distance_to(pos) <= CORRECTION_MAX_DIST)
                 _player_corrections[id] = *shown - pos;
         }
     }
@@ -159,8 +163,13 @@ void SnapshotBuffer::_advance_render_tick(double delta) {
         const double target = newest - _interp_delay;
         const double error = target - _render_tick;
         // Adaptive, a render tick ahead of its target only slows down: the delay grew
-        // because the stream came late, and jumping back would replay what was shown.
-        const bool too_far = error > SNAP_RESYNC_ERROR || (!adaptive && error < -SNAP_RESYNC_ERROR);
+        // because the stream came late, and jumping back would replay what was shown. One
+        // that fell behind after a stall catches up by running faster, unless it is far
+        // behind.
+        const double jump_error = adaptive ? ADAPTIVE_RESYNC_ERROR : SNAP_RESYNC_ERROR;
+        const double catch_up =
+            adaptive && error > SNAP_RESYNC_ERROR ? ADAPTIVE_CATCH_UP : SNAP_RATE_CORRECTION;
+        const bool too_far = error > jump_error || (!adaptive && error < -SNAP_RESYNC_ERROR);
         if (_snap_resync || too_far) {
             _render_tick = target;
             _snap_resync = false;
@@ -170,7 +179,7 @@ void SnapshotBuffer::_advance_render_tick(double delta) {
             _resync_counts = true;
         } else {
             const double correction =
-                std::clamp(error * SNAP_RATE_GAIN, -SNAP_RATE_CORRECTION, SNAP_RATE_CORRECTION);
+                std::clamp(error * SNAP_RATE_GAIN, -SNAP_RATE_CORRECTION, catch_up);
             _render_tick += delta * TICK_RATE * (1.0 + correction);
         }
     }
@@ -243,11 +252,13 @@ SnapshotBuffer::Picture SnapshotBuffer::_extrapolated(const MatchState& match,
 }
 
 void SnapshotBuffer::_show(const MatchState& match, const Picture& picture, double delta) {
+    // Exponentially, but never faster than CORRECTION_MAX_SPEED: a large error slides off
+    // over a few frames more rather than in a visible jerk.
     const double keep = std::exp(-delta / CORRECTION_TIME);
-    const auto fade = [keep](Vec2& correction) {
-        correction = correction * keep;
-        if (correction.length() < 0.01)
-            correction = {};
+    const auto fade = [keep, delta](Vec2& correction) {
+        const double length = correction.length();
+        const double shed = std::min(length * (1.0 - keep), CORRECTION_MAX_SPEED * delta);
+        correction = length - shed < 0.01 ? Vec2{} : correction * ((length - shed) / length);
     };
     if (picture.ball_hard || _jumped)
         _ball_correction = {};

@@ -47,9 +47,16 @@ inline constexpr double TELEPORT_PER_TICK = 12.0;   // threshold growth per tick
 // Adaptive mode.
 inline constexpr double LATENESS_MARGIN_TICKS = 1.0; // delay beyond the peak lateness
 inline constexpr double ADAPTIVE_DELAY_MAX = 15.0;   // ticks
-inline constexpr double EXTRAPOLATE_MAX_TICKS = 6.0; // how far past the newest the picture guesses
-inline constexpr double CORRECTION_TIME =
-    0.15; // seconds: a guessed picture's error halves in ~0.1 s
+inline constexpr double EXTRAPOLATE_MAX_TICKS = 8.0; // how far past the newest the picture guesses
+// Behind its target by more than SNAP_RESYNC_ERROR the render tick runs up to this much
+// faster; only beyond ADAPTIVE_RESYNC_ERROR does it jump.
+inline constexpr double ADAPTIVE_CATCH_UP = 0.25;
+inline constexpr double ADAPTIVE_RESYNC_ERROR = 30.0; // ticks
+// A guessed picture's error fades with this time constant (seconds), never faster than
+// CORRECTION_MAX_SPEED (pixels per second); an error over CORRECTION_MAX_DIST is shown as a jump.
+inline constexpr double CORRECTION_TIME = 0.15;
+inline constexpr double CORRECTION_MAX_SPEED = 300.0;
+inline constexpr double CORRECTION_MAX_DIST = 160.0;
 // Ball velocities of neighbouring snapshots this far apart (pixels per second): a kick or a
 // contact, not friction.
 inline constexpr double KICK_VELOCITY_CHANGE = 30.0;

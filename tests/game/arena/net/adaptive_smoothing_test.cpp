@@ -96,8 +96,8 @@ LinkRun play(const Link& link, double seconds, Smoothing smoothing) {
                 std::max(run.worst_error, ball.distance_to(host.ball_at(buffer.render_tick())));
             const Vec2 moved = ball - last_ball;
             if (moved.length() > DRAWN_BALL_JUMP)
-                run.worst_step = std::max(run.worst_step,
-                                          (moved - buffer.render_ball_vel() * FRAME).length());
+                run.worst_step =
+                    std::max(run.worst_step, (moved - buffer.render_ball_vel() * FRAME).length());
         }
         last_ball = ball;
         shown_once = true;
@@ -112,7 +112,7 @@ TEST(AdaptiveSmoothingTest, ArrivalPatterns) {
         const char* name;
         Link link;
         Smoothing smoothing;
-        int max_dry;           // frames of 1800
+        int max_dry;                 // frames of 1800
         double min_delay, max_delay; // at the end, ticks
         int max_resyncs;
     } cases[] = {
@@ -122,6 +122,9 @@ TEST(AdaptiveSmoothingTest, ArrivalPatterns) {
         // 200 ms stalls every two seconds: after the first the delay covers them.
         {"200 ms stalls", stalling(2.0, 0.2), Smoothing::ADAPTIVE, 60, 10.0, ADAPTIVE_DELAY_MAX, 0},
         {"200 ms stalls, plain", stalling(2.0, 0.2), Smoothing::PLAIN, 1800, 3.0, 3.0, 30},
+        // Stalls longer than the largest delay: bridged, then caught up without a jump.
+        {"450 ms stalls", stalling(3.0, 0.45), Smoothing::ADAPTIVE, 400, 10.0, ADAPTIVE_DELAY_MAX,
+         0},
         // Stalls for ten seconds, then a clean link: the delay sinks back to the start.
         {"recovering link", stalling(2.0, 0.2, 10.0), Smoothing::ADAPTIVE, 60, 3.0, 3.0, 0},
     };
@@ -143,6 +146,7 @@ TEST(AdaptiveSmoothingTest, ArrivalPatterns) {
     // The stalls show in the figures of either mode.
     const LinkRun plain = play(stalling(2.0, 0.2), 30.0, Smoothing::PLAIN);
     EXPECT_GE(plain.counters.longest_gap_s, 0.2);
+    EXPECT_EQ(plain.counters.stalls, 14); // one every two seconds, the first one at 1.8 s
     EXPECT_GT(plain.counters.dry_frames, 100);
     EXPECT_GE(plain.counters.idle_holds, 14);
 }
@@ -184,8 +188,9 @@ TEST_F(ExtrapolationTest, ADryBufferGuessesForABoundedTimeAlongTheMotion) {
     // Past the newest by the bound and no further; the ball where friction takes it, the
     // player along its steps.
     EXPECT_DOUBLE_EQ(buffer.render_tick(), 14.0 + EXTRAPOLATE_MAX_TICKS);
-    EXPECT_NEAR(buffer.render_ball_pos().x, ball_at(20, -1).x, 0.01);
-    EXPECT_NEAR(buffer.shown_players().at("a").x, 40.0, 1e-9);
+    const int bound = 14 + static_cast<int>(EXTRAPOLATE_MAX_TICKS);
+    EXPECT_NEAR(buffer.render_ball_pos().x, ball_at(bound, -1).x, 0.01);
+    EXPECT_NEAR(buffer.shown_players().at("a").x, 2.0 * bound, 1e-9);
     const SmoothnessCounters& c = buffer.smoothness();
     EXPECT_GT(c.dry_frames, 50);
     EXPECT_GT(c.held_frames, 40);
@@ -209,7 +214,7 @@ TEST_F(ExtrapolationTest, TheGuessIsCorrectedWithoutAJump) {
         last = buffer.render_ball_pos();
     }
     EXPECT_LT(worst, DRAWN_BALL_JUMP);
-    EXPECT_GT(guessed.distance_to(ball_at(20, 16)), 20.0) << "the guess was wrong";
+    EXPECT_GT(guessed.distance_to(ball_at(22, 16)), 20.0) << "the guess was wrong";
     EXPECT_EQ(buffer.smoothness().ball_jumps, 0);
     // A second later the correction has faded: the picture is the host's, interpolated.
     const double tick = buffer.render_tick();
@@ -224,7 +229,7 @@ TEST_F(ExtrapolationTest, SnapshotsOutsideTheWindow) {
     buffer.update_client_interpolation(match, 0.0);
     for (int i = 0; i < 30; ++i)
         buffer.update_client_interpolation(match, FRAME);
-    ASSERT_DOUBLE_EQ(buffer.render_tick(), 20.0);
+    ASSERT_DOUBLE_EQ(buffer.render_tick(), 14.0 + EXTRAPOLATE_MAX_TICKS);
 
     // Older than the newest: dropped, nothing changes.
     const Vec2 shown = buffer.render_ball_pos();
