@@ -13,20 +13,26 @@ double ArrivalLateness::arrived(double now, int64_t tick) {
         _has_baseline = true;
     }
     const double lateness = (offset - _baseline) * TICK_RATE;
-    _peak = std::max(_peak, lateness);
+    if (lateness >= LATENESS_PEAK_RENEW * _peak) {
+        _peak = std::max(_peak, lateness);
+        _peak_age = 0.0;
+    }
     return lateness;
 }
 
 void ArrivalLateness::advance(double dt) {
     if (_has_baseline)
         _baseline += LATENESS_BASELINE_CREEP * dt;
-    _peak = std::max(0.0, _peak - LATENESS_PEAK_DECAY * dt);
+    _peak_age += dt;
+    if (_peak_age > LATENESS_PEAK_HOLD)
+        _peak = std::max(0.0, _peak - LATENESS_PEAK_DECAY * dt);
 }
 
 void ArrivalLateness::reset() {
     _has_baseline = false;
     _baseline = 0.0;
     _peak = 0.0;
+    _peak_age = 0.0;
 }
 
 } // namespace kw

@@ -8,14 +8,18 @@
 //
 // The baseline creeps upwards slowly, so that a stream that is late for good (the host
 // dropped ticks, or the route changed) stops counting as late after a while. The peak
-// lateness jumps up at once and sinks slowly.
+// lateness jumps up at once, holds while late arrivals of about its size keep coming, and
+// sinks slowly once they stop.
 
 #include <cstdint>
 
 namespace kw {
 
 inline constexpr double LATENESS_BASELINE_CREEP = 0.01; // seconds per second
-inline constexpr double LATENESS_PEAK_DECAY = 1.0;      // ticks per second
+inline constexpr double LATENESS_PEAK_HOLD = 4.0;       // seconds the peak holds
+inline constexpr double LATENESS_PEAK_DECAY = 1.5;      // ticks per second, after the hold
+// A late arrival of at least this share of the peak renews its hold.
+inline constexpr double LATENESS_PEAK_RENEW = 0.75;
 
 class ArrivalLateness {
   public:
@@ -23,7 +27,7 @@ class ArrivalLateness {
     double arrived(double now, int64_t tick);
     // `dt` seconds pass: the baseline creeps, the peak sinks.
     void advance(double dt);
-    // The largest recent lateness, ticks, sinking at LATENESS_PEAK_DECAY.
+    // The largest recent lateness, ticks.
     double peak_ticks() const { return _peak; }
     // Forget everything: the stream starts over (after a hold, or a reset).
     void reset();
@@ -32,6 +36,7 @@ class ArrivalLateness {
     bool _has_baseline = false;
     double _baseline = 0.0; // seconds
     double _peak = 0.0;     // ticks
+    double _peak_age = 0.0; // seconds since the peak was last renewed
 };
 
 } // namespace kw
