@@ -47,6 +47,7 @@ ArenaOptions direct_arena_options(const LaunchOptions& options) {
     a.commands = options.commands;
     a.auto_start = options.auto_start;
     a.bot = options.bot;
+    a.force_touch_controls = options.touch;
     a.state_dump = ArenaStateDump::from_environment();
     a.smoothing = ArenaStateDump::smoothing_from_environment();
     return a;

@@ -32,6 +32,7 @@ struct LaunchOptions {
     std::vector<std::string> commands;    // --command LINE, chat lines submitted at arena start
     int auto_start = 0;                   // --auto-start N (0: off)
     bool bot = false;                     // the local player is steered by the AI
+    bool touch = false;                   // the touch controls also without a touch screen
 };
 
 // Exit statuses of the program.

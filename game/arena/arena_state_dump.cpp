@@ -77,7 +77,8 @@ Json make_arena_summary(const Match& match, const ArenaSummaryContext& context) 
                  {"states_per_s", context.states_per_second},
                  {"fps", context.frames_per_second},
                  {"mono_ms", context.monotonic_ms},
-                 {"ball_track", track}};
+                 {"ball_track", track},
+                 {"sent", {{"messages", context.sent_messages}, {"bytes", context.sent_bytes}}}};
     if (context.smoothness)
         summary["smooth"] = smoothness_summary(*context.smoothness);
     return summary;

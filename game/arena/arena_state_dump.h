@@ -8,11 +8,12 @@
 // The summary: who this program is in the room, every player (id, name, label, team), the
 // ball (the latest known position and the drawn one), the tick, the match state and
 // settings, the rates of snapshots and full states received (a client) or sent (the host)
-// per second over the last interval, and the ball's track: [tick, x, y] for the last ticks
-// seen, so that host and clients can be compared tick by tick; the frame rate; and on a
-// client how smooth its picture was over the interval (snapshot gaps, dry frames, holds,
-// jumps, the interpolation delay) with the drawn ball's track: [render tick, x, y] for the
-// last frames. See docs/dedicated-host.md.
+// per second over the last interval, the ball's track: [tick, x, y] for the last ticks
+// seen, so that host and clients can be compared tick by tick, what the program has sent
+// to the relay so far (messages and bytes), the frame rate, and on a client how smooth its
+// picture was over the interval (snapshot gaps, dry frames, holds, jumps, the interpolation
+// delay) with the drawn ball's track: [render tick, x, y] for the last frames. See
+// docs/dedicated-host.md.
 
 #include "engine/core/json_read.h"
 #include "engine/core/vec2.h"
@@ -65,6 +66,9 @@ struct ArenaSummaryContext {
     long long monotonic_ms = 0; // when the summary was made, on the machine's monotonic clock
     const std::deque<BallTrackPoint>* ball_track = nullptr;
     std::optional<ClientSmoothness> smoothness; // a client's
+    // Relay messages this program has sent since it started, and their bytes of JSON.
+    int64_t sent_messages = 0;
+    int64_t sent_bytes = 0;
 };
 
 Json make_arena_summary(const Match& match, const ArenaSummaryContext& context);

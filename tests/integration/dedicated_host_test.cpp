@@ -3,6 +3,7 @@
 
 #include "game/arena/match/team_catalogue.h"
 #include "tests/integration/process_support.h"
+#include "tests/relay/ws_client_support.h"
 
 #include <gtest/gtest.h>
 
@@ -39,8 +40,9 @@ std::map<long long, Vec2> track_of(const Json& dump) {
 }
 
 // The ball on `client` follows `host` tick by tick: they share at least ten ticks, agree on
-// every shared one (snapshots round to 0.01), and the ball moved meanwhile.
-bool ball_follows(const Json& host, const Json& client, std::string& why) {
+// every shared one within `tolerance` (snapshots round to 0.01), and the ball moved
+// meanwhile.
+bool ball_follows(const Json& host, const Json& client, std::string& why, double tolerance = 0.02) {
     const auto h = track_of(host), c = track_of(client);
     int shared = 0;
     double span = 0.0;
@@ -50,7 +52,7 @@ bool ball_follows(const Json& host, const Json& client, std::string& why) {
         if (it == h.end())
             continue;
         ++shared;
-        if (pos.distance_to(it->second) > 0.02) {
+        if (pos.distance_to(it->second) > tolerance) {
             why = "tick " + std::to_string(tick) + " differs";
             return false;
         }
@@ -73,8 +75,7 @@ class DedicatedHostTest : public ::testing::Test {
     void SetUp() override {
         ASSERT_FALSE(_dir.path().empty());
         std::vector<std::string> args{"--listen", "127.0.0.1:0", "--threads", "1"};
-        const std::vector<std::string> faults = relay_faults();
-        args.insert(args.end(), faults.begin(), faults.end());
+        args.insert(args.end(), _relay_args.begin(), _relay_args.end());
         _relay =
             std::make_unique<ChildProcess>(KW_RELAY_BIN, args, std::map<std::string, std::string>{},
                                            _dir.path() / "relay", KW_SOURCE_DIR);
@@ -88,9 +89,6 @@ class DedicatedHostTest : public ::testing::Test {
             return true;
         })) << _relay->err();
     }
-
-    // The relay's network conditioner flags; none here.
-    virtual std::vector<std::string> relay_faults() const { return {}; }
 
     std::unique_ptr<ChildProcess> start_game(const std::string& name,
                                              std::vector<std::string> args) {
@@ -124,12 +122,32 @@ class DedicatedHostTest : public ::testing::Test {
         return read_json_file(dump_path(name)).value_or(Json::object());
     }
 
+    // A counter of the relay's /metrics, -1 when it cannot be read.
+    int64_t relay_metric(const std::string& name) const {
+        const uint16_t port =
+            static_cast<uint16_t>(std::stoi(_relay_url.substr(_relay_url.rfind(':') + 1)));
+        const HttpResult metrics = http_get(port, "/metrics");
+        const size_t at = metrics.body.find("\n" + name + " ");
+        return at == std::string::npos ? -1 : std::stoll(metrics.body.substr(at + name.size() + 2));
+    }
+
+    std::vector<std::string> _relay_args; // besides the listen address and the thread
     TempDir _dir{"kw-dedicated-host"};
     std::unique_ptr<ChildProcess> _relay;
     std::string _relay_url;
 };
 
-TEST_F(DedicatedHostTest, HostAndTwoBotsPlayAndSeeEachOtherLeave) {
+// Both ways: a relay that fans out, and one told not to (as a relay without the feature).
+class DedicatedHostOnEitherRelay : public DedicatedHostTest,
+                                   public ::testing::WithParamInterface<bool> {
+  protected:
+    DedicatedHostOnEitherRelay() {
+        if (!GetParam())
+            _relay_args.push_back("--no-multicast");
+    }
+};
+
+TEST_P(DedicatedHostOnEitherRelay, HostAndTwoBotsPlayAndSeeEachOtherLeave) {
     auto host = start_game(
         "h", {"--host", "--command", "/auto_assign true", "--auto-start", "2", "--name", "Hosty"});
     const std::string key = room_key_of(*host);
@@ -186,6 +204,18 @@ TEST_F(DedicatedHostTest, HostAndTwoBotsPlayAndSeeEachOtherLeave) {
             << client << ": " << why;
     }
 
+    // Both clients see the same ball on every tick they share, to the last digit.
+    std::string same_why;
+    EXPECT_TRUE(wait_until(deadline_in(10), [&] {
+        return ball_follows(dump("c1"), dump("c2"), same_why, 1e-9);
+    })) << same_why;
+    // The host named both clients in one message exactly when the relay offers it.
+    const int64_t fanned = relay_metric("kickwire_relay_fanout_deliveries_total");
+    if (GetParam())
+        EXPECT_GT(fanned, 0);
+    else
+        EXPECT_EQ(fanned, 0);
+
     // About 60 snapshots and 10 full states a second reach each client.
     for (const std::string client : {"c1", "c2"}) {
         double snaps = 0, states = 0;
@@ -224,6 +254,9 @@ TEST_F(DedicatedHostTest, HostAndTwoBotsPlayAndSeeEachOtherLeave) {
     EXPECT_NE(bot1->err().find("Host closed the room."), std::string::npos) << bot1->err();
     EXPECT_EQ(read_string(dump("c1"), "last_error", ""), "Host closed the room.");
 }
+
+INSTANTIATE_TEST_SUITE_P(Relays, DedicatedHostOnEitherRelay, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "FanOut" : "WithoutFanOut"; });
 
 // A relay that stops answering without closing anything (here: stopped by a signal) ends
 // the match on both sides once the links' keep-alive gives up, after about 15 s.
@@ -269,9 +302,9 @@ TEST_F(DedicatedHostTest, FramesAndSigtermEndCleanlyAndAJoinOfNoRoomFails) {
 // +- 20 ms, 1 % of frames stalling the stream for 260 ms.
 class ConditionedLinkTest : public DedicatedHostTest {
   protected:
-    std::vector<std::string> relay_faults() const override {
-        return {"--fault-delay-ms",     "30",   "--fault-jitter-ms", "10",
-                "--fault-stall-chance", "0.01", "--fault-seed",      "18"};
+    ConditionedLinkTest() {
+        _relay_args = {"--fault-delay-ms",     "30",   "--fault-jitter-ms", "10",
+                       "--fault-stall-chance", "0.01", "--fault-seed",      "18"};
     }
 };
 
