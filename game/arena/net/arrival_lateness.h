@@ -29,8 +29,11 @@ class ArrivalLateness {
     void advance(double dt);
     // The largest recent lateness, ticks.
     double peak_ticks() const { return _peak; }
-    // Forget everything: the stream starts over (after a hold, or a reset).
+    // Forget everything: the stream starts over (a reset).
     void reset();
+    // The host held its tick for a while (a pause, a countdown): the ticks' times have moved
+    // on against the clock, so the baseline starts over; what the link did stays known.
+    void rebase() { _has_baseline = false; }
 
   private:
     bool _has_baseline = false;

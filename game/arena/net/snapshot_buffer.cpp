@@ -62,7 +62,7 @@ void SnapshotBuffer::push_snapshot(MatchState& match, int64_t tick, Vec2 ball, V
             _render_tick = std::min(static_cast<double>(_snap_buffer.back().tick),
                                     static_cast<double>(tick) - INTERP_DELAY_TICKS);
             _gap_delay = INTERP_DELAY_TICKS;
-            _lateness.reset();
+            _lateness.rebase();
             _jumped = true;
         }
         if (adaptive && _snap_newest_tick >= 0 &&

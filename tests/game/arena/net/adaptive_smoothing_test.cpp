@@ -151,6 +151,39 @@ TEST(AdaptiveSmoothingTest, ArrivalPatterns) {
     EXPECT_GE(plain.counters.idle_holds, 14);
 }
 
+// A countdown after a goal: the host holds its tick for three seconds and sends only full
+// states. Play resumes from the held picture, and what the delay learnt of the link stays.
+TEST(AdaptiveSmoothingTest, TheLinksLatenessOutlivesACountdown) {
+    Match match(LocalIdentity{"me", false, "", ""});
+    SnapshotBuffer buffer;
+    const Link link = stalling(2.0, 0.2);
+    int next = 1;
+    for (int frame = 0; frame < 6 * 60; ++frame) { // six seconds of play with stalls
+        while (link(next) <= frame * FRAME) {
+            buffer.push_snapshot(match, next, {}, {}, {});
+            ++next;
+        }
+        buffer.update_client_interpolation(match, FRAME);
+    }
+    const double learnt = buffer.interp_delay();
+    ASSERT_GT(learnt, 10.0);
+    for (int frame = 0; frame < 3 * 60; ++frame) { // the countdown: states of the held tick
+        if (frame % 6 == 0)
+            buffer.push_snapshot(match, next - 1, {}, {}, {});
+        buffer.update_client_interpolation(match, FRAME);
+    }
+    EXPECT_DOUBLE_EQ(buffer.render_tick(), static_cast<double>(next - 1)) << "the held picture";
+    buffer.take_smoothness();
+    for (int frame = 0; frame < 60; ++frame) { // play again, on a steady stretch
+        buffer.push_snapshot(match, next++, {}, {}, {});
+        buffer.update_client_interpolation(match, FRAME);
+    }
+    EXPECT_GT(buffer.interp_delay(), INTERP_DELAY_TICKS + 5.0) << "sinking, not started over";
+    EXPECT_EQ(buffer.smoothness().resync_jumps, 0);
+    EXPECT_EQ(buffer.smoothness().dry_frames, 0);
+    EXPECT_NEAR(buffer.smoothness().longest_gap_s, FRAME, 1e-9) << "the countdown is no gap";
+}
+
 class ExtrapolationTest : public ::testing::Test {
   protected:
     ExtrapolationTest() : match(LocalIdentity{"me", false, "", ""}) {
