@@ -41,6 +41,10 @@ void SnapshotBuffer::push_snapshot(MatchState& match, int64_t tick, Vec2 ball, V
     const bool host_held = _host_holding_tick();
     SnapshotEntry entry{tick, ball, bvel, pdata, hard};
     if (!new_tick && !_snap_buffer.empty()) {
+        // A full state that refreshes the newest tick frames after it came: the host has
+        // probably stopped ticking (a countdown, a pause) and may have moved everything.
+        if (_tick_idle > 0.0)
+            _newest_refreshed = true;
         // A full state between ticks carries the same tick: it refreshes the newest entry but
         // must not lose a bounce the snapshot reported.
         entry.hb = entry.hb || _snap_buffer.back().hb;
@@ -83,6 +87,7 @@ void SnapshotBuffer::push_snapshot(MatchState& match, int64_t tick, Vec2 ball, V
         _counters.max_lateness_ticks =
             std::max(_counters.max_lateness_ticks, _lateness.arrived(_clock, tick));
         _tick_idle = 0.0;
+        _newest_refreshed = false;
     }
     _snap_newest_tick = tick;
     _snap_idle = 0.0;
@@ -116,22 +121,15 @@ void SnapshotBuffer::update_client_interpolation(const MatchState& match, double
         // What was shown last frame, against what the new snapshots say it should have
         // been: the difference is the guess's error, to be slid off over a short time.
         _correct_next = false;
-        const Picture truth = _picture_at(match, _render_tick);
-        const Vec2 ball_error = _render_ball_pos - truth.ball;
-        _ball_correction =
-            truth.ball_hard || ball_error.length() > CORRECTION_MAX_DIST ? Vec2{} : ball_error;
-        _player_corrections.clear();
-        for (const auto& [id, pos] : truth.players) {
-            const Vec2* shown = find_pos(_shown_players, id);
-            if (shown && shown->distance_to(pos) <= CORRECTION_MAX_DIST)
-                _player_corrections[id] = *shown - pos;
-        }
+        _slide_from_shown(_picture_at(match, _render_tick));
     }
 
     const Vec2 previous_ball = _render_ball_pos;
     _jumped = false;
     _advance_render_tick(delta);
     const Picture picture = _picture_at(match, _render_tick);
+    if (_guess_withdrawn)
+        _slide_from_shown(picture);
     _show(match, picture, delta);
     _count_frame(picture, previous_ball, delta);
 }
@@ -183,8 +181,11 @@ void SnapshotBuffer::_advance_render_tick(double delta) {
             _render_tick += delta * TICK_RATE * (1.0 + correction);
         }
     }
-    const bool may_guess = adaptive && !_host_holding_tick();
-    _render_tick = std::min(_render_tick, newest + (may_guess ? EXTRAPOLATE_MAX_TICKS : 0.0));
+    const bool may_guess = adaptive && !_host_holding_tick() && !_newest_refreshed;
+    _render_limit = newest + (may_guess ? EXTRAPOLATE_MAX_TICKS : 0.0);
+    // A guess that the host's hold makes void is taken back by a slide, not a snap.
+    _guess_withdrawn = adaptive && _render_tick > _render_limit && !may_guess && !_jumped;
+    _render_tick = std::min(_render_tick, _render_limit);
 }
 
 SnapshotBuffer::Picture SnapshotBuffer::_picture_at(const MatchState& match,
@@ -251,6 +252,18 @@ SnapshotBuffer::Picture SnapshotBuffer::_extrapolated(const MatchState& match,
     return picture;
 }
 
+void SnapshotBuffer::_slide_from_shown(const Picture& picture) {
+    const Vec2 ball_error = _render_ball_pos - picture.ball;
+    const bool slide = !picture.ball_hard && ball_error.length() <= CORRECTION_MAX_DIST;
+    _ball_correction = slide ? ball_error : Vec2{};
+    _player_corrections.clear();
+    for (const auto& [id, pos] : picture.players) {
+        const Vec2* shown = find_pos(_shown_players, id);
+        if (shown && shown->distance_to(pos) <= CORRECTION_MAX_DIST)
+            _player_corrections[id] = *shown - pos;
+    }
+}
+
 void SnapshotBuffer::_show(const MatchState& match, const Picture& picture, double delta) {
     // Exponentially, but never faster than CORRECTION_MAX_SPEED: a large error slides off
     // over a few frames more rather than in a visible jerk.
@@ -294,9 +307,7 @@ void SnapshotBuffer::_count_frame(const Picture& picture, Vec2 previous_ball, do
     const double newest = static_cast<double>(_snap_newest_tick);
     if (_render_tick >= newest) {
         ++_counters.dry_frames;
-        const double limit =
-            newest + (_smoothing == Smoothing::ADAPTIVE ? EXTRAPOLATE_MAX_TICKS : 0.0);
-        if (_render_tick >= limit)
+        if (_render_tick >= _render_limit)
             ++_counters.held_frames;
     }
     // A jump moves the ball further in one frame than its velocity explains (standing
@@ -320,6 +331,7 @@ void SnapshotBuffer::reset(Vec2 ball_pos) {
     _snap_newest_tick = -1;
     _snap_idle = 0.0;
     _tick_idle = 0.0;
+    _newest_refreshed = false;
     _snap_resync = true;
     _render_ball_pos = ball_pos;
     _render_ball_vel = {};

@@ -139,6 +139,8 @@ class SnapshotBuffer {
     void _advance_render_tick(double delta);
     Picture _picture_at(const MatchState& match, double render_tick) const;
     Picture _extrapolated(const MatchState& match, double ahead_ticks) const;
+    // The error between what is shown and `picture` slides off from now on.
+    void _slide_from_shown(const Picture& picture);
     void _show(const MatchState& match, const Picture& picture, double delta);
     void _count_frame(const Picture& picture, Vec2 previous_ball, double delta);
 
@@ -149,9 +151,12 @@ class SnapshotBuffer {
     double _last_arrival = -1.0;            // when the newest tick arrived, on _clock
     bool _resync_counts = false;            // a resync now is a jump worth counting
     bool _was_idle = false;
-    bool _correct_next = false; // new snapshots came while the picture was guessed
-    bool _jumped = false;       // this frame's render tick jumped
-    Vec2 _ball_correction;      // shown less true, sliding to zero
+    bool _newest_refreshed = false; // a later full state replaced the newest entry
+    bool _guess_withdrawn = false;  // this frame's render tick fell back to the newest
+    double _render_limit = 0.0;     // how far this frame's render tick could go
+    bool _correct_next = false;     // new snapshots came while the picture was guessed
+    bool _jumped = false;           // this frame's render tick jumped
+    Vec2 _ball_correction;          // shown less true, sliding to zero
     PositionSet _player_corrections;
     SmoothnessCounters _counters;
 

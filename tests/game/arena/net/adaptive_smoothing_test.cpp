@@ -171,6 +171,8 @@ TEST(AdaptiveSmoothingTest, TheLinksLatenessOutlivesACountdown) {
         if (frame % 6 == 0)
             buffer.push_snapshot(match, next - 1, {}, {}, {});
         buffer.update_client_interpolation(match, FRAME);
+        // A full state frames after the newest tick: nothing is guessed past it.
+        EXPECT_LE(buffer.render_tick(), static_cast<double>(next - 1));
     }
     EXPECT_DOUBLE_EQ(buffer.render_tick(), static_cast<double>(next - 1)) << "the held picture";
     buffer.take_smoothness();
@@ -255,6 +257,24 @@ TEST_F(ExtrapolationTest, TheGuessIsCorrectedWithoutAJump) {
     const auto i = static_cast<int>(tick);
     EXPECT_NEAR(buffer.render_ball_pos().x,
                 Vec2::lerp(ball_at(i, 16), ball_at(i + 1, 16), tick - i).x, 0.5);
+}
+
+// The host stops ticking (a countdown begins) and its full state moves everybody to the
+// line-up: a frame later the picture stops at the newest tick instead of guessing past it.
+TEST_F(ExtrapolationTest, NoGuessPastAFullStateThatRefreshedTheNewestTick) {
+    push_ticks(1, 14);
+    buffer.update_client_interpolation(match, 0.0);
+    for (int t = 15; t <= 30; ++t) {
+        push_ticks(t, t);
+        buffer.update_client_interpolation(match, FRAME);
+    }
+    buffer.update_client_interpolation(match, FRAME);
+    buffer.push_snapshot(match, 30, {500, 300}, {}, {{"a", {100, 100}}});
+    for (int i = 0; i < 12; ++i) {
+        buffer.update_client_interpolation(match, FRAME);
+        EXPECT_LE(buffer.render_tick(), 30.0) << i;
+    }
+    EXPECT_EQ(buffer.smoothness().held_frames, buffer.smoothness().dry_frames);
 }
 
 TEST_F(ExtrapolationTest, SnapshotsOutsideTheWindow) {
