@@ -67,7 +67,7 @@ void SnapshotBuffer::push_snapshot(MatchState& match, int64_t tick, Vec2 ball, V
                                     static_cast<double>(tick) - INTERP_DELAY_TICKS);
             _gap_delay = INTERP_DELAY_TICKS;
             _lateness.rebase();
-            _jumped = true;
+            _restarted = true;
         }
         if (adaptive && _snap_newest_tick >= 0 &&
             _render_tick > static_cast<double>(_snap_newest_tick))
@@ -125,7 +125,8 @@ void SnapshotBuffer::update_client_interpolation(const MatchState& match, double
     }
 
     const Vec2 previous_ball = _render_ball_pos;
-    _jumped = false;
+    _jumped = _restarted; // the render tick was set anew since the last frame
+    _restarted = false;
     _advance_render_tick(delta);
     const Picture picture = _picture_at(match, _render_tick);
     if (_guess_withdrawn)

@@ -156,6 +156,7 @@ class SnapshotBuffer {
     double _render_limit = 0.0;     // how far this frame's render tick could go
     bool _correct_next = false;     // new snapshots came while the picture was guessed
     bool _jumped = false;           // this frame's render tick jumped
+    bool _restarted = false;        // a push restarted the render tick from the held picture
     Vec2 _ball_correction;          // shown less true, sliding to zero
     PositionSet _player_corrections;
     SmoothnessCounters _counters;
