@@ -10,10 +10,12 @@
 #include "game/direct_start.h"
 #include "game/failure_notice.h"
 #include "game/global/app_state.h"
+#include "game/global/local_relay_process.h"
 #include "game/global/relay_endpoint.h"
 #include "game/launch_options.h"
 #include "game/placeholder_scene.h"
 #include "game/scene_router.h"
+#include "game/scripted_input.h"
 #include "game/ui_gallery.h"
 
 #include <csignal>
@@ -85,6 +87,7 @@ kw::AppStateConfig app_state_config(const kw::LaunchOptions& o, const kw::Platfo
     c.ip_lookup_url =
         kw::configured_ip_lookup_url(o.geo_url_given, o.geo_url, std::getenv("KICKWIRE_GEO_URL"));
     c.settings_path = kw::default_settings_path(o.profile);
+    c.local_relay.program = kw::find_local_relay_program(kw::executable_dir());
     c.os_name = platform.facts().os_name;
     return c;
 }
@@ -101,6 +104,16 @@ void take_player_identity(kw::AppState& state, const kw::LaunchOptions& o) {
         state.player_label = *o.label;
 }
 
+// The game as a player starts it: the splash, then the lobby, the arena and back.
+int run_lobby_game(kw::App& app, kw::SceneTree& tree, kw::AppState& state,
+                   const kw::LaunchOptions& options) {
+    kw::SceneRouter router(tree, state, kw::SceneRouter::AfterArena::Lobby, std::cerr);
+    auto first = router.splash(kw::direct_arena_options(options));
+    const int code = app.run(tree, std::move(first), run_options(options));
+    kw::finish_direct_start(state);
+    return code;
+}
+
 int run_game(kw::App& app, const kw::LaunchOptions& options) {
     // The app state outlives every screen: the tree (and the scene in it) goes first.
     kw::AppState state(app_state_config(options, app));
@@ -113,12 +126,23 @@ int run_game(kw::App& app, const kw::LaunchOptions& options) {
     });
     std::signal(SIGINT, on_stop_signal);
     std::signal(SIGTERM, on_stop_signal);
+    std::unique_ptr<kw::ScriptedInput> script;
+    if (!options.script.empty()) {
+        kw::ParsedScript parsed = kw::read_script_file(options.script);
+        if (!parsed.error.empty()) {
+            std::cerr << "--script " << options.script << ": " << parsed.error << "\n";
+            return kw::EXIT_USAGE;
+        }
+        script = std::make_unique<kw::ScriptedInput>(app, tree, std::move(parsed.steps));
+    }
 
     if (options.ui_gallery)
         return app.run(tree, std::make_unique<kw::UiGallery>(), run_options(options));
+    if (options.engine_preview)
+        return app.run(tree, std::make_unique<kw::PlaceholderScene>(), run_options(options));
     const std::optional<kw::DirectStartRequest> direct = kw::DirectStartRequest::from(options);
     if (!direct)
-        return app.run(tree, std::make_unique<kw::PlaceholderScene>(), run_options(options));
+        return run_lobby_game(app, tree, state, options);
 
     // Nobody to pick a name in a lobby: a dedicated host or bot without one gets a plain one.
     if (state.player_name.empty())

@@ -7,12 +7,16 @@
 #include "engine/core/platform.h"
 #include "engine/core/scene_tree.h"
 #include "engine/core/utf8.h"
+#include "engine/ui/base_button.h"
 #include "engine/ui/label.h"
+#include "engine/ui/line_edit.h"
 #include "engine/ui/ui_root.h"
 #include "game/arena/match/room_settings.h"
 #include "game/arena/net/peer_messages.h"
+#include "game/arena/ui/chat_window.h"
 #include "game/arena/ui/hud.h"
 #include "game/arena/ui/score_panel.h"
+#include "game/arena/ui/touch_controls.h"
 #include "game/global/app_state.h"
 #include "game/global/input_bindings.h"
 
@@ -62,6 +66,7 @@ void Arena::_start() {
         // field reads either.
         _view = std::make_unique<ArenaView>(ArenaAssets::load(platform->textures()));
         _view->set_sound(ArenaSound::with_sounds(platform->audio(), "assets/sounds"));
+        _build_touch_controls(*platform);
         apply_preferences();
     }
     _match.settings.auto_assign = false;
@@ -74,6 +79,7 @@ void Arena::_start() {
         add_game_actions(tree()->input_map());
         _sampler = std::make_unique<LocalInputSampler>(tree()->input_map());
         _sampler->set_override(_bot.get());
+        _sampler->set_touch(_touch);
     }
 
     _app_connections +=
@@ -81,6 +87,7 @@ void Arena::_start() {
     _app_connections += _app.connected.connect([this] { _on_connected(); });
     _app_connections += _app.disconnected.connect([this] { _on_disconnected(); });
     _app_connections += _app.host_disconnected.connect([this] { _on_host_disconnected(); });
+    _hud->attach(_app);
     _app.connect_to_server();
 
     if (_match.identity.is_host) {
@@ -99,6 +106,14 @@ void Arena::_start() {
 
     for (const std::string& line : _options.commands)
         _chat.on_chat_message_submitted(line);
+    _take_early_messages();
+}
+
+void Arena::_take_early_messages() {
+    std::vector<RelayMessage> early = std::move(_options.early_messages);
+    _options.early_messages.clear();
+    for (const RelayMessage& message : early)
+        _on_message(message);
 }
 
 void Arena::apply_preferences() {
@@ -108,7 +123,10 @@ void Arena::apply_preferences() {
         ArenaPreferences::read([this](std::string_view key, const SettingValue& fallback) {
             return _app.load_setting(key, fallback);
         }));
+    if (_touch)
+        _touch->set_joystick_mode(_view->preferences().joystick_mode);
     _refresh_ball_3d_visibility();
+    _refresh_hud_visibility();
     ArenaView::set_main_view_multisample(tree()->platform(),
                                          _view->preferences().enable_antialiasing);
 }
@@ -144,7 +162,7 @@ void Arena::update(double dt) {
     _auto_start_if_ready();
     if (_view && tree())
         _view->update(dt, _match, _protocol.render_positions(), tree()->platform().window_size());
-    _update_hud();
+    _update_hud(dt);
     _write_state_dump(dt);
 }
 
@@ -160,15 +178,99 @@ void Arena::draw(Canvas& canvas) {
 
 void Arena::_build_ui() {
     _hud = emplace_child<Hud>();
+    // Until a window host holds it, the chat window is the arena's own and opens by its
+    // shortcut.
+    auto* chat = emplace_child<ChatWindow>();
+    chat->set_visible(false);
+    _ui_connections += chat->message_submitted.connect(
+        [this](const std::string& text) { on_chat_message_submitted(text); });
+    if (auto* close = chat->find_child_as<BaseButton>("CloseButton"))
+        _ui_connections += close->pressed.connect([this] { _hide_chat_window(); });
     _ui_root = emplace_child<UiRoot>();
 }
 
-void Arena::_update_hud() {
+void Arena::_update_hud(double dt) {
     _hud->set_score(_match.score.home, _match.score.away, _match.time_text());
+    _hud->update_info(dt);
+}
+
+ChatWindow* Arena::chat_window() const {
+    return find_child_as<ChatWindow>(ChatWindow::NAME);
+}
+
+bool Arena::_window_visible() const {
+    const ChatWindow* chat = chat_window();
+    return chat && chat->is_visible();
+}
+
+void Arena::unhandled_input(InputEvent& e) {
+    if (_leaving || !tree())
+        return;
+    const InputMap& map = tree()->input_map();
+    if (map.event_is_action_pressed(e, "chat_window")) {
+        _toggle_chat_window();
+        e.handled = true;
+    } else if (map.event_is_action_pressed(e, "close_window") && chat_window() &&
+               chat_window()->is_visible()) {
+        _hide_chat_window();
+        e.handled = true;
+    }
+}
+
+void Arena::_toggle_chat_window() {
+    ChatWindow* chat = chat_window();
+    if (!chat)
+        return;
+    if (chat->is_visible()) {
+        _hide_chat_window();
+        return;
+    }
+    chat->set_visible(true);
+    if (!tree()->platform().facts().is_mobile)
+        chat->field().grab_focus();
+}
+
+void Arena::_hide_chat_window() {
+    if (ChatWindow* chat = chat_window()) {
+        chat->field().release_focus();
+        chat->set_visible(false);
+    }
 }
 
 void Arena::_refresh_hud_visibility() {
     _hud->score_panel().set_visible(!_match.flow.stopped);
+    _refresh_touch_visibility();
+}
+
+// ---- touch controls ----
+
+void Arena::_build_touch_controls(Platform& platform) {
+    _touch = _hud->emplace_child<TouchControls>(_app, TouchControlImages::load(platform.textures()),
+                                                _options.force_touch_controls);
+    _touch_connections += _touch->kick_started.connect([this] { _on_kick_started(); });
+    _touch_connections += _touch->kick_ended.connect([this] { _on_kick_ended(); });
+    _touch_connections +=
+        _touch->edit_mode_exited.connect([this] { _on_touch_edit_mode_exited(); });
+}
+
+void Arena::_refresh_touch_visibility() {
+    if (_touch)
+        _touch->set_visible(_touch->is_available() &&
+                            (!_match.flow.stopped || _touch->is_in_edit_mode()));
+}
+
+void Arena::_on_kick_started() {
+    if (_sampler)
+        _sampler->on_kick_started(_match);
+}
+
+void Arena::_on_kick_ended() {
+    if (_sampler)
+        _sampler->on_kick_ended();
+}
+
+void Arena::_on_touch_edit_mode_exited() {
+    _refresh_hud_visibility();
 }
 
 void Arena::_show_match_message() {
@@ -177,7 +279,7 @@ void Arena::_show_match_message() {
 }
 
 MatchMessage Arena::shown_match_message() const {
-    if (!_hud || !_hud->match_message().is_visible())
+    if (!_hud || !_hud->is_match_message_shown())
         return {};
     return {_hud->match_message().text(), _hud->match_message().color()};
 }
@@ -260,6 +362,8 @@ Json Arena::summary() {
     context.ball_track = &_options.state_dump.ball_track();
     context.sent_messages = _app.sent_traffic().messages;
     context.sent_bytes = _app.sent_traffic().bytes;
+    if (_hud)
+        context.ping_ms = _hud->ping_meter().current_ping_ms();
     _options.state_dump.take_rates(context);
     if (!_match.identity.is_host)
         _options.state_dump.take_smoothness(_protocol.snapshots(), context);
@@ -301,11 +405,16 @@ void Arena::send_to_many(const std::vector<std::string>& peer_ids, const Json& p
 
 void Arena::chat_line(const ChatLine& line) {
     log_chat(line.name + ": " + line.text);
+    if (ChatWindow* chat = chat_window())
+        chat->add_player_message(line.name, line.text, line.nick_color,
+                                 line.text_color.value_or(Color::transparent()));
 }
 
 void Arena::log_line(std::string_view event, std::string_view name) {
     const char* what = event == "join" ? " joined." : " left.";
     log_chat(std::string(name) + what);
+    if (ChatWindow* chat = chat_window())
+        chat->add_system_log(event, name);
 }
 
 void Arena::route_host_chat(const HostChatLine& line) {
@@ -336,7 +445,11 @@ void Arena::sound_cued(std::string_view name) {
         _protocol.host().broadcast_sfx(name);
 }
 
+// On the host, and on a client when a full state reports the start: both leave the touch
+// controls' edit mode, or the player would play the match unable to steer.
 void Arena::match_started() {
+    if (_touch)
+        _touch->exit_edit_mode();
     _show_match_message();
     _refresh_ball_3d_visibility();
     _refresh_hud_visibility();
@@ -385,8 +498,10 @@ void Arena::_refresh_ball_3d_visibility() {
 
 // ---- ChatHost ----
 
-void Arena::add_system_line(std::string_view text, Color /*color*/) {
-    log::info("[Chat] " + std::string(text));
+void Arena::add_system_line(std::string_view text, Color color) {
+    log_chat(text);
+    if (ChatWindow* chat = chat_window())
+        chat->add_system_line(text, color);
 }
 
 void Arena::store_player_label(std::string_view label) {

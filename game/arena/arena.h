@@ -39,7 +39,10 @@
 namespace kw {
 
 class AppState;
+class ChatWindow;
 class Hud;
+class Platform;
+class TouchControls;
 class UiRoot;
 
 struct ArenaOptions {
@@ -50,6 +53,9 @@ struct ArenaOptions {
     std::string teams_path = "data/teams.json"; // under the data directory, or absolute
     ArenaStateDump state_dump;
     Smoothing smoothing = Smoothing::ADAPTIVE; // how a client draws the snapshots
+    // Relay messages that came after the room's confirmation, before the arena started
+    // (in the frame the lobby confirmed it); taken at the end of start-up, in order.
+    std::vector<RelayMessage> early_messages;
 };
 
 inline constexpr const char* HOST_CLOSED_REASON = "Host closed the room.";
@@ -64,6 +70,7 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost {
     void update(double dt) override;
     void draw(Canvas& canvas) override;
     void exit_tree() override;
+    void unhandled_input(InputEvent& e) override;
 
     // The room was left, with the reason ("" when the player left, else HOST_CLOSED_REASON
     // or CONNECTION_LOST_REASON); the arena does nothing more after it.
@@ -92,6 +99,11 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost {
     // are added to it as children.
     Hud* hud() { return _hud; }
     UiRoot* ui_root() { return _ui_root; }
+    // In the HUD layer; nullptr without a platform. Hidden unless available (a touch screen or
+    // --touch) and a match runs or their edit mode is on.
+    TouchControls* touch_controls() { return _touch; }
+    // The chat window, wherever it sits in the scene; nullptr when there is none.
+    ChatWindow* chat_window() const;
     // What the HUD's match message shows (no text while hidden).
     MatchMessage shown_match_message() const;
     // The summary the state dump writes.
@@ -127,6 +139,7 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost {
   private:
     // Start-up, in order; ready() runs it once.
     void _start();
+    void _take_early_messages();
     // Link notifications.
     void _on_connected();
     void _on_disconnected();
@@ -136,17 +149,27 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost {
     void _sync_identity();
     // The scene's controls: the HUD layer and the UiRoot.
     void _build_ui();
-    // Every frame after the camera: score and time left.
-    void _update_hud();
+    // Every frame after the camera: score and time left, frame rate, ping and info line.
+    void _update_hud(double dt);
+    // The chat shortcut: opens the chat window with the focus in its field, or closes it.
+    void _toggle_chat_window();
+    void _hide_chat_window();
     // The score panel is shown exactly while a match is under way.
     void _refresh_hud_visibility();
     void _show_match_message();
     void _refresh_ball_3d_visibility();
+    // The touch controls in the HUD layer, their notifications connected.
+    void _build_touch_controls(Platform& platform);
+    void _refresh_touch_visibility();
+    void _on_kick_started();
+    void _on_kick_ended();
+    void _on_touch_edit_mode_exited();
     void _count_traffic(const RelayMessage& message);
     void _auto_start_if_ready();
     void _write_state_dump(double dt);
     long long _current_tick() const;
-    bool _window_visible() const { return false; } // no window host yet
+    // A window is shown: the local player stands still.
+    bool _window_visible() const;
 
     AppState& _app;
     ArenaOptions _options;
@@ -159,6 +182,9 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost {
     ConnectionBag _app_connections;
     Hud* _hud = nullptr;
     UiRoot* _ui_root = nullptr;
+    TouchControls* _touch = nullptr;
+    ConnectionBag _touch_connections;
+    ConnectionBag _ui_connections;
     bool _started = false;
     bool _leaving = false;
 };

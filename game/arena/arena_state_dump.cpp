@@ -78,7 +78,8 @@ Json make_arena_summary(const Match& match, const ArenaSummaryContext& context) 
                  {"fps", context.frames_per_second},
                  {"mono_ms", context.monotonic_ms},
                  {"ball_track", track},
-                 {"sent", {{"messages", context.sent_messages}, {"bytes", context.sent_bytes}}}};
+                 {"sent", {{"messages", context.sent_messages}, {"bytes", context.sent_bytes}}},
+                 {"ping_ms", context.ping_ms}};
     if (context.smoothness)
         summary["smooth"] = smoothness_summary(*context.smoothness);
     return summary;
