@@ -16,7 +16,7 @@ import sys
 import tempfile
 import time
 
-# The links of the measurements: round trip 2 x delay, jitter +-2 x jitter.
+# The links of docs/smoothness.md: round trip 2 x delay, jitter +-2 x jitter.
 DEFAULT_LINKS = ["0:0:0", "30:10:0", "30:10:0.01", "75:20:0.02"]
 
 
