@@ -42,8 +42,11 @@ Json smoothness_summary(const ClientSmoothness& smooth) {
 Json make_arena_summary(const Match& match, const ArenaSummaryContext& context) {
     Json players = Json::array();
     for (const auto& [id, record] : match.players) {
-        players.push_back(
-            {{"id", id}, {"name", record.name}, {"label", record.label}, {"team", record.team}});
+        players.push_back({{"id", id},
+                           {"name", record.name},
+                           {"label", record.label},
+                           {"team", record.team},
+                           {"input", xy(record.input)}});
     }
     Json score{{"home", match.score.home}, {"away", match.score.away}};
     Json state{{"stopped", match.flow.stopped},
@@ -67,6 +70,7 @@ Json make_arena_summary(const Match& match, const ArenaSummaryContext& context) 
                  {"is_host", match.identity.is_host},
                  {"host_id", context.host_id},
                  {"leaving", context.leaving},
+                 {"window", context.window},
                  {"last_error", context.last_error},
                  {"players", players},
                  {"ball", xy(match.ball.pos)},
@@ -75,11 +79,11 @@ Json make_arena_summary(const Match& match, const ArenaSummaryContext& context) 
                  {"match", state},
                  {"snaps_per_s", context.snaps_per_second},
                  {"states_per_s", context.states_per_second},
-                 {"fps", context.frames_per_second},
-                 {"mono_ms", context.monotonic_ms},
                  {"ball_track", track},
                  {"sent", {{"messages", context.sent_messages}, {"bytes", context.sent_bytes}}},
                  {"ping_ms", context.ping_ms}};
+    summary["fps"] = context.frames_per_second;
+    summary["mono_ms"] = context.monotonic_ms;
     if (context.smoothness)
         summary["smooth"] = smoothness_summary(*context.smoothness);
     return summary;
