@@ -55,6 +55,7 @@ struct ArenaOptions {
     std::string open_window; // debug: this window opens at start and after every match start
     std::string teams_path = "data/teams.json"; // under the data directory, or absolute
     ArenaStateDump state_dump;
+    Smoothing smoothing = Smoothing::ADAPTIVE; // how a client draws the snapshots
     // Relay messages that came after the room's confirmation, before the arena started
     // (in the frame the lobby confirmed it); taken at the end of start-up, in order.
     std::vector<RelayMessage> early_messages;
