@@ -80,8 +80,12 @@ BotDecision decide_bot_move(const Match& match, std::string_view my_id) {
     return decision;
 }
 
-void BotAi::think(const Match& match) {
-    _decision = decide_bot_move(match, match.identity.my_id);
+std::string_view BotAi::_own_id(const Match& match) {
+    return match.identity.my_id;
+}
+
+void BotAi::think(const Match& match, std::string_view id) {
+    _decision = decide_bot_move(match, id);
     _kick_held = _decision.kick && !_kick_held;
 }
 

@@ -34,7 +34,9 @@ BotDecision decide_bot_move(const Match& match, std::string_view my_id);
 class BotAi final : public InputSource {
   public:
     // Once per frame, before the local input is sampled.
-    void think(const Match& match);
+    void think(const Match& match) { think(match, _own_id(match)); }
+    // The same for the player `id` (a bot the host runs for a player of its own making).
+    void think(const Match& match, std::string_view id);
 
     Vec2 direction() const override { return _decision.direction; }
     // Pulsed while a kick is wanted, so that every other frame counts as a new press.
@@ -42,6 +44,7 @@ class BotAi final : public InputSource {
     const BotDecision& decision() const { return _decision; }
 
   private:
+    static std::string_view _own_id(const Match& match);
     BotDecision _decision;
     bool _kick_held = false;
 };
