@@ -21,9 +21,9 @@ namespace {
 
 using namespace kw;
 
-constexpr double CORNER_ZONE = 80.0;     // the ball this near an end line and a touch line
-constexpr double STILL_DISTANCE = 8.0;   // moved less than this ...
-constexpr int STILL_TICKS = 60;          // ... over this many ticks of play: standing still
+constexpr double CORNER_ZONE = 80.0;   // the ball this near an end line and a touch line
+constexpr double STILL_DISTANCE = 8.0; // moved less than this ...
+constexpr int STILL_TICKS = 60;        // ... over this many ticks of play: standing still
 
 struct LineUp {
     const char* name;
@@ -124,9 +124,10 @@ int main(int argc, char** argv) {
         else if (!std::strcmp(argv[i], "--seconds"))
             seconds = std::atof(argv[i + 1]);
     }
-    const LineUp lineups[] = {
-        {"1 v 1", 1, "mini"}, {"3 v 3", 3, "small"}, {"5 v 5", 5, "medium"},
-        {"11 v 11", 11, "large"}};
+    const LineUp lineups[] = {{"1 v 1", 1, "mini"},
+                              {"3 v 3", 3, "small"},
+                              {"5 v 5", 5, "medium"},
+                              {"11 v 11", 11, "large"}};
     std::printf("%d matches of %.0f s per line-up\n\n", matches, seconds);
     std::printf("| line-up | goals per match | ball in a corner | a bot standing still | "
                 "home wins | away wins |\n|---|---|---|---|---|---|\n");
