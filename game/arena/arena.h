@@ -24,6 +24,7 @@
 #include "engine/core/signal.h"
 #include "game/arena/arena_state_dump.h"
 #include "game/arena/bot/bot_ai.h"
+#include "game/arena/bot/host_bots.h"
 #include "game/arena/chat/chat_controller.h"
 #include "game/arena/match/match.h"
 #include "game/arena/net/local_input.h"
@@ -134,6 +135,10 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost {
     void add_system_line(std::string_view text, Color color) override;
     void store_player_label(std::string_view label) override;
     WallTime local_time() const override;
+    bool set_bot_count(int count) override;
+    bool set_bot_level(std::string_view level) override;
+    // The computer players this host runs in its room.
+    const HostBots& host_bots() const { return _host_bots; }
 
   private:
     // Start-up, in order; ready() runs it once.
@@ -175,6 +180,7 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost {
     Match _match;
     PeerProtocol _protocol;
     ChatController _chat;
+    HostBots _host_bots;
     std::unique_ptr<LocalInputSampler> _sampler; // needs the tree's input map
     std::unique_ptr<BotAi> _bot;
     std::unique_ptr<ArenaView> _view; // needs the tree's platform
