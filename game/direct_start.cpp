@@ -48,7 +48,9 @@ ArenaOptions direct_arena_options(const LaunchOptions& options) {
     a.auto_start = options.auto_start;
     a.bot = options.bot;
     a.force_touch_controls = options.touch;
+    a.open_window = options.open_window;
     a.state_dump = ArenaStateDump::from_environment();
+    a.smoothing = ArenaStateDump::smoothing_from_environment();
     return a;
 }
 

@@ -164,6 +164,12 @@ ParsedLaunch parse_launch_options(int argc, char** argv) {
     app.add_flag("--bot", o.bot, "The local player is steered by the computer");
     app.add_flag("--touch", o.touch,
                  "Show the touch controls without a touch screen, to try them with the mouse");
+    app.add_option("--open-window", o.open_window,
+                   "Debug: open this in-match window when the arena starts and again whenever a "
+                   "match starts (for screenshots and scripted runs)")
+        ->type_name("NAME")
+        ->check(CLI::IsMember(
+            {"TeamWindow", "ChatWindow", "MenuWindow", "SetupWindow", "PreferencesWindow"}));
 
     try {
         app.parse(argc, argv);

@@ -35,6 +35,7 @@ struct LaunchOptions {
     int auto_start = 0;                   // --auto-start N (0: off)
     bool bot = false;                     // the local player is steered by the AI
     bool touch = false;                   // the touch controls also without a touch screen
+    std::string open_window;              // --open-window NAME, a debug run's window
 };
 
 // Exit statuses of the program.

@@ -15,8 +15,10 @@
 #include "game/arena/net/peer_messages.h"
 #include "game/arena/ui/chat_window.h"
 #include "game/arena/ui/hud.h"
+#include "game/arena/ui/menu_buttons.h"
 #include "game/arena/ui/score_panel.h"
 #include "game/arena/ui/touch_controls.h"
+#include "game/arena/ui/window_host.h"
 #include "game/global/app_state.h"
 #include "game/global/input_bindings.h"
 
@@ -35,6 +37,7 @@ void log_chat(std::string_view text) {
 Arena::Arena(AppState& app, ArenaOptions options)
     : Node("Arena"), _app(app), _options(std::move(options)), _match({}, this),
       _protocol(_match, *this), _chat(_match, *this, *this), _host_bots(_match, _protocol, *this) {
+    _protocol.snapshots().set_smoothing(_options.smoothing);
     if (_options.bot)
         _bot = std::make_unique<BotAi>();
 }
@@ -47,6 +50,7 @@ void Arena::ready() {
 
 void Arena::exit_tree() {
     _app_connections.clear();
+    _release_windows();
 }
 
 // Start-up. The window host and its windows, the HUD and the touch controls plug in at
@@ -87,6 +91,7 @@ void Arena::_start() {
     _app_connections += _app.disconnected.connect([this] { _on_disconnected(); });
     _app_connections += _app.host_disconnected.connect([this] { _on_host_disconnected(); });
     _hud->attach(_app);
+    _connect_windows();
     _app.connect_to_server();
 
     if (_match.identity.is_host) {
@@ -99,7 +104,7 @@ void Arena::_start() {
     _hud->set_team_info(_match.teams, HOME_TEAM_ID, AWAY_TEAM_ID);
     _match.reset_ball_and_realign();
     _refresh_ball_3d_visibility();
-    _refresh_hud_visibility();
+    _open_home_window();
     // Self-assignment starts off; the window host hears it through this event.
     self_assign_changed(false);
 
@@ -178,14 +183,7 @@ void Arena::draw(Canvas& canvas) {
 
 void Arena::_build_ui() {
     _hud = emplace_child<Hud>();
-    // Until a window host holds it, the chat window is the arena's own and opens by its
-    // shortcut.
-    auto* chat = emplace_child<ChatWindow>();
-    chat->set_visible(false);
-    _ui_connections += chat->message_submitted.connect(
-        [this](const std::string& text) { on_chat_message_submitted(text); });
-    if (auto* close = chat->find_child_as<BaseButton>("CloseButton"))
-        _ui_connections += close->pressed.connect([this] { _hide_chat_window(); });
+    _build_windows();
     _ui_root = emplace_child<UiRoot>();
 }
 
@@ -198,47 +196,11 @@ ChatWindow* Arena::chat_window() const {
     return find_child_as<ChatWindow>(ChatWindow::NAME);
 }
 
-bool Arena::_window_visible() const {
-    const ChatWindow* chat = chat_window();
-    return chat && chat->is_visible();
-}
-
-void Arena::unhandled_input(InputEvent& e) {
-    if (_leaving || !tree())
-        return;
-    const InputMap& map = tree()->input_map();
-    if (map.event_is_action_pressed(e, "chat_window")) {
-        _toggle_chat_window();
-        e.handled = true;
-    } else if (map.event_is_action_pressed(e, "close_window") && chat_window() &&
-               chat_window()->is_visible()) {
-        _hide_chat_window();
-        e.handled = true;
-    }
-}
-
-void Arena::_toggle_chat_window() {
-    ChatWindow* chat = chat_window();
-    if (!chat)
-        return;
-    if (chat->is_visible()) {
-        _hide_chat_window();
-        return;
-    }
-    chat->set_visible(true);
-    if (!tree()->platform().facts().is_mobile)
-        chat->field().grab_focus();
-}
-
-void Arena::_hide_chat_window() {
-    if (ChatWindow* chat = chat_window()) {
-        chat->field().release_focus();
-        chat->set_visible(false);
-    }
-}
-
 void Arena::_refresh_hud_visibility() {
-    _hud->score_panel().set_visible(!_match.flow.stopped);
+    const bool running = !_match.flow.stopped;
+    _hud->score_panel().set_visible(running);
+    if (_menu_buttons)
+        _menu_buttons->set_visible(running);
     _refresh_touch_visibility();
 }
 
@@ -267,10 +229,6 @@ void Arena::_on_kick_started() {
 void Arena::_on_kick_ended() {
     if (_sampler)
         _sampler->on_kick_ended();
-}
-
-void Arena::_on_touch_edit_mode_exited() {
-    _refresh_hud_visibility();
 }
 
 void Arena::_show_match_message() {
@@ -357,6 +315,8 @@ Json Arena::summary() {
     context.host_id = _app.host_id;
     context.last_error = _app.last_error;
     context.leaving = _leaving;
+    if (_window_host && _window_host->is_visible())
+        context.window = _window_host->current_window();
     context.ball_drawn = _protocol.render_positions().ball_pos();
     context.tick = _current_tick();
     context.ball_track = &_options.state_dump.ball_track();
@@ -365,6 +325,8 @@ Json Arena::summary() {
     if (_hud)
         context.ping_ms = _hud->ping_meter().current_ping_ms();
     _options.state_dump.take_rates(context);
+    if (!_match.identity.is_host)
+        _options.state_dump.take_smoothness(_protocol.snapshots(), context);
     return make_arena_summary(_match, context);
 }
 
@@ -376,6 +338,9 @@ void Arena::_write_state_dump(double dt) {
     if (!_options.state_dump.enabled())
         return;
     _options.state_dump.note_ball(_current_tick(), _match.ball.pos);
+    if (!_match.identity.is_host)
+        _options.state_dump.note_drawn(_protocol.snapshots().render_tick(),
+                                       _protocol.render_positions().ball_pos());
     if (_options.state_dump.advance(dt))
         _options.state_dump.write(summary());
 }
@@ -455,9 +420,13 @@ void Arena::sound_cued(std::string_view name) {
 // On the host, and on a client when a full state reports the start: both leave the touch
 // controls' edit mode, or the player would play the match unable to steer.
 void Arena::match_started() {
-    if (_touch)
+    if (_touch && _touch->is_in_edit_mode())
         _touch->exit_edit_mode();
     _show_match_message();
+    _sync_window_match_state();
+    if (_window_host)
+        _window_host->hide_all_windows(ModalLayer::Requester::Owner);
+    _open_debug_window();
     _refresh_ball_3d_visibility();
     _refresh_hud_visibility();
 }
@@ -470,10 +439,13 @@ void Arena::match_stopped() {
         _sampler->reset_kick();
     _refresh_ball_3d_visibility();
     _refresh_hud_visibility();
+    _sync_window_match_state();
+    _close_windows_and_maybe_reopen_team();
 }
 
 void Arena::pause_changed(bool /*paused*/) {
     _show_match_message();
+    _sync_window_match_state();
 }
 
 void Arena::goal_scored(std::string_view /*team_id*/) {

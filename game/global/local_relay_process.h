@@ -17,8 +17,8 @@ inline constexpr double LOCAL_RELAY_START_WAIT_S = 3.0; // until it listens, els
 
 // How the embedded default's relay is run as a process: `program` "" means it is not.
 struct LocalRelaySetup {
-    std::string program;                         // kickwire-relay
-    std::filesystem::path log;                   // its log, appended to
+    std::string program;                          // kickwire-relay
+    std::filesystem::path log;                    // its log, appended to
     double idle_exit_s = LOCAL_RELAY_IDLE_EXIT_S; // it stops after so long without connections
 };
 

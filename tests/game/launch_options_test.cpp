@@ -51,6 +51,7 @@ TEST(LaunchOptions, RefusesAWrongLineAtOnceWithTheReason) {
          "--relay: \"ws://127.0.0.1:70000\" is no relay URL: port 70000 is out of range (1-65535)"},
         {{"--password", "pw"}, "--password requires --join"},
         {{"--host", "--join", "abc123"}, "excludes --join"},
+        {{"--open-window", "Teams"}, "--open-window: Teams not in"},
     };
     for (const Case& c : cases) {
         const Parsed p = parse(c.args);
@@ -76,9 +77,10 @@ TEST(LaunchOptions, TakesARightLine) {
     EXPECT_FALSE(direct_arena_options(p.launch.options).force_touch_controls);
 
     // The arenas of the direct start and of the lobby take their options from here.
-    p = parse({"--touch"});
+    p = parse({"--touch", "--open-window", "MenuWindow"});
     ASSERT_FALSE(p.launch.exit_now) << p.said;
     EXPECT_TRUE(direct_arena_options(p.launch.options).force_touch_controls);
+    EXPECT_EQ(direct_arena_options(p.launch.options).open_window, "MenuWindow");
 }
 
 TEST(LaunchOptions, HelpTellsControlsEnvironmentExitStatusesAndExamples) {
