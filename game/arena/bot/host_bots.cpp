@@ -70,9 +70,9 @@ void HostBots::_add_one() {
 }
 
 void HostBots::_send_off_one(std::string_view prefer_team) {
-    const std::string_view fuller = side_size(_match, AWAY_TEAM_ID) > side_size(_match, HOME_TEAM_ID)
-                                        ? AWAY_TEAM_ID
-                                        : HOME_TEAM_ID;
+    const std::string_view fuller =
+        side_size(_match, AWAY_TEAM_ID) > side_size(_match, HOME_TEAM_ID) ? AWAY_TEAM_ID
+                                                                          : HOME_TEAM_ID;
     const auto last_on = [&](std::string_view team) -> std::string {
         const std::vector<std::string>& ids = _squad.ids();
         for (auto it = ids.rbegin(); it != ids.rend(); ++it) {
