@@ -22,6 +22,8 @@
 #include "game/global/app_state.h"
 #include "game/global/input_bindings.h"
 
+#include <algorithm>
+
 namespace kw {
 
 namespace {
@@ -110,7 +112,21 @@ void Arena::_start() {
 
     for (const std::string& line : _options.commands)
         _chat.on_chat_message_submitted(line);
+    _start_practice();
     _take_early_messages();
+}
+
+// The own player on the home side and the host's bots round it to two full sides; people who
+// join take the places of bots, and the player may change sides.
+void Arena::_start_practice() {
+    const int per_side = std::clamp(_options.practice_per_side, 0, MAX_HOST_BOTS / 2);
+    if (per_side == 0 || !_match.identity.is_host)
+        return;
+    _chat.apply_auto_assign(true);
+    _chat.apply_self_assign(true);
+    _match.host_apply_team_assign(_match.identity.my_id, HOME_TEAM_ID);
+    _host_bots.set_count(2 * per_side - 1);
+    _match.start_match();
 }
 
 void Arena::_take_early_messages() {

@@ -51,6 +51,7 @@ class WindowHost;
 struct ArenaOptions {
     std::vector<std::string> commands; // chat lines submitted once the arena has started
     int auto_start = 0;                // host: start once this many are on the sides; 0 off
+    int practice_per_side = 0;         // host: a practice room, sides filled with bots to this
     bool bot = false;                  // the local player is steered by BotAi
     bool force_touch_controls = false; // the touch controls also without a touch screen
     std::string open_window; // debug: this window opens at start and after every match start
@@ -177,6 +178,7 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost {
     void _on_kick_ended();
     void _count_traffic(const RelayMessage& message);
     void _auto_start_if_ready();
+    void _start_practice();
     void _write_state_dump(double dt);
     long long _current_tick() const;
 

@@ -5,6 +5,7 @@
 #include "game/arena/net/replication_hooks.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace kw {
 
@@ -34,7 +35,24 @@ void HostBots::update() {
         return;
     }
     _note_people(true);
+    _even_sides();
     _squad.drive(_match);
+}
+
+// A person who changed sides leaves one side two or more ahead: a bot of it crosses over.
+void HostBots::_even_sides() {
+    const int home = side_size(_match, HOME_TEAM_ID), away = side_size(_match, AWAY_TEAM_ID);
+    if (std::abs(home - away) < 2)
+        return;
+    const std::string_view fuller = home > away ? HOME_TEAM_ID : AWAY_TEAM_ID;
+    const std::string_view emptier = home > away ? AWAY_TEAM_ID : HOME_TEAM_ID;
+    const std::vector<std::string>& ids = _squad.ids();
+    for (auto it = ids.rbegin(); it != ids.rend(); ++it) {
+        if (_match.team_of(*it) == fuller) {
+            _match.host_apply_team_assign(*it, emptier);
+            return;
+        }
+    }
 }
 
 void HostBots::_note_people(bool send_off) {

@@ -5,7 +5,8 @@
 // a name, a side, and joins and leaves with the usual notices; the host steers them as it
 // applies remote inputs and sends them nothing. A person who comes onto the field sends one
 // bot off (from the person's side, else the fuller one), so a practice room becomes a real
-// match as people join.
+// match as people join; a side two or more ahead, after a person changed sides, hands a bot
+// to the other.
 
 #include "game/arena/bot/bot_squad.h"
 
@@ -41,6 +42,7 @@ class HostBots {
     void _add_one();
     void _send_off_one(std::string_view prefer_team);
     void _note_people(bool send_off);
+    void _even_sides();
 
     Match& _match;
     PeerProtocol& _protocol;

@@ -432,6 +432,33 @@ TEST(ArenaFrame, HostBotsPlayUnseenOnTheWireAndMakeRoomForPeople) {
     EXPECT_EQ(f.match().players.size(), 3u) << "the host and the two people";
 }
 
+// A practice room: the player on the home side, bots round it to two sides of three, the
+// match under way; a change of sides by the player has a bot cross over.
+TEST(ArenaFrame, PracticeFillsBothSidesWithBotsAndKeepsThemEven) {
+    ArenaOptions options;
+    options.practice_per_side = 3;
+    ArenaFixture f(true, Json::object(), options);
+    const auto sides = [&] {
+        std::pair<int, int> n;
+        for (const auto& [id, record] : f.match().players) {
+            n.first += record.team == HOME_TEAM_ID;
+            n.second += record.team == AWAY_TEAM_ID;
+        }
+        return n;
+    };
+    EXPECT_EQ(f.match().team_of("me"), HOME_TEAM_ID);
+    EXPECT_EQ(f.arena->host_bots().count(), 5);
+    EXPECT_EQ(sides(), std::pair(3, 3));
+    EXPECT_FALSE(f.match().flow.stopped);
+    EXPECT_TRUE(f.match().settings.self_assign) << "the player picks a side";
+
+    f.match().host_apply_team_assign("me", std::string(AWAY_TEAM_ID));
+    EXPECT_EQ(sides(), std::pair(2, 4));
+    f.tree.frame(1.0 / 60.0);
+    EXPECT_EQ(sides(), std::pair(3, 3));
+    EXPECT_EQ(f.match().team_of("me"), AWAY_TEAM_ID);
+}
+
 TEST(ArenaFrame, TheHostRunsTheMatchAndTheBotSteersItsPlayer) {
     ArenaOptions options;
     options.bot = true;
