@@ -21,14 +21,16 @@ namespace {
 
 using namespace kw;
 
-constexpr double CORNER_ZONE = 80.0;     // the ball this near an end line and a touch line
-constexpr double STILL_DISTANCE = 8.0;   // moved less than this ...
-constexpr int STILL_TICKS = 60;          // ... over this many ticks of play: standing still
+constexpr double CORNER_ZONE = 80.0;   // the ball this near an end line and a touch line
+constexpr double STILL_DISTANCE = 8.0; // moved less than this ...
+constexpr int STILL_TICKS = 60;        // ... over this many ticks of play: standing still
 
 struct LineUp {
     const char* name;
     int per_side;
     const char* field;
+    BotLevel home = BotLevel::NORMAL;
+    BotLevel away = BotLevel::NORMAL;
 };
 
 struct Totals {
@@ -68,7 +70,7 @@ void play_match(const LineUp& lineup, unsigned seed, double seconds, Totals& tot
             const std::string id = bot_id(side == 0, i);
             m.add_player(id);
             m.host_apply_team_assign(id, side == 0 ? HOME_TEAM_ID : AWAY_TEAM_ID);
-            squad.add(id);
+            squad.add(id, side == 0 ? lineup.home : lineup.away, seed);
             ids.push_back(id);
         }
     }
@@ -80,9 +82,12 @@ void play_match(const LineUp& lineup, unsigned seed, double seconds, Totals& tot
         entry.record.pos += Vec2{dx(jitter), dy(jitter)};
 
     std::vector<std::deque<Vec2>> trail(ids.size());
+    Score score; // the stop at the end clears the match's own
     while (!m.flow.stopped) {
         squad.drive(m);
         m.update(TICK_DT, {});
+        if (!m.flow.stopped)
+            score = m.score;
         if (m.flow.ended || m.flow.countdown_active || m.flow.celebration_active) {
             for (auto& t : trail)
                 t.clear();
@@ -104,9 +109,9 @@ void play_match(const LineUp& lineup, unsigned seed, double seconds, Totals& tot
         totals.still_ticks += someone_still;
     }
     ++totals.matches;
-    totals.goals += m.score.home + m.score.away;
-    totals.home_wins += m.score.home > m.score.away;
-    totals.away_wins += m.score.away > m.score.home;
+    totals.goals += score.home + score.away;
+    totals.home_wins += score.home > score.away;
+    totals.away_wins += score.away > score.home;
 }
 
 double share(long long part, long long whole) {
@@ -125,9 +130,16 @@ int main(int argc, char** argv) {
             seconds = std::atof(argv[i + 1]);
     }
     const LineUp lineups[] = {
-        {"1 v 1", 1, "mini"}, {"3 v 3", 3, "small"}, {"5 v 5", 5, "medium"},
-        {"11 v 11", 11, "large"}};
-    std::printf("%d matches of %.0f s per line-up\n\n", matches, seconds);
+        {"1 v 1", 1, "mini"},
+        {"3 v 3", 3, "small"},
+        {"5 v 5", 5, "medium"},
+        {"11 v 11", 11, "large"},
+        {"3 v 3, hard (home) v easy", 3, "small", BotLevel::HARD, BotLevel::EASY},
+        {"5 v 5, hard (home) v easy", 5, "medium", BotLevel::HARD, BotLevel::EASY},
+        {"5 v 5, easy (home) v hard", 5, "medium", BotLevel::EASY, BotLevel::HARD},
+    };
+    std::printf("%d matches of %.0f s per line-up, normal level unless named\n\n", matches,
+                seconds);
     std::printf("| line-up | goals per match | ball in a corner | a bot standing still | "
                 "home wins | away wins |\n|---|---|---|---|---|---|\n");
     for (const LineUp& lineup : lineups) {

@@ -7,11 +7,17 @@
 
 namespace kw {
 
-void BotSquad::add(const std::string& id) {
+void BotSquad::add(const std::string& id, BotLevel level, uint32_t seed) {
     if (contains(id))
         return;
     _ids.push_back(id);
-    _members.emplace_back();
+    _members.emplace_back(BotAi(bot_skill(level), seed));
+}
+
+void BotSquad::set_level(BotLevel level) {
+    _level = level;
+    for (Member& m : _members)
+        m.ai.set_skill(bot_skill(level));
 }
 
 bool BotSquad::remove(std::string_view id) {

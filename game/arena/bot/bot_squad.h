@@ -16,7 +16,11 @@ class Match;
 
 class BotSquad {
   public:
-    void add(const std::string& id);
+    // A new bot plays at `level`; its aiming errors follow `seed`.
+    void add(const std::string& id, BotLevel level = DEFAULT_BOT_LEVEL, uint32_t seed = 0);
+    // Every bot, present and future, plays at `level`.
+    void set_level(BotLevel level);
+    BotLevel level() const { return _level; }
     bool remove(std::string_view id);
     bool contains(std::string_view id) const;
     const std::vector<std::string>& ids() const { return _ids; }
@@ -28,12 +32,14 @@ class BotSquad {
 
   private:
     struct Member {
+        explicit Member(BotAi bot) : ai(bot) {}
         BotAi ai;
         int kick_seq = 0; // 0..255, one more per new press
         bool was_held = false;
     };
     std::vector<std::string> _ids;
     std::vector<Member> _members;
+    BotLevel _level = DEFAULT_BOT_LEVEL;
 };
 
 } // namespace kw
