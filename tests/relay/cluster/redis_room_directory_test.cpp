@@ -171,6 +171,23 @@ TEST_F(RedisDirectory, TwoNodesClaimingTheSameKeysAtOnceNeverBothWin) {
     EXPECT_EQ(other.url, "ws://node-a:1");
 }
 
+// A tick already due when the directory stops must not schedule the next one: stop() would
+// wait for ever. Ticks every millisecond make that moment likely; a hang fails by timeout.
+TEST_F(RedisDirectory, StopsWhileItsTicksAreDue) {
+    for (int run = 0; run < 100; ++run) {
+        ClusterOptions o;
+        o.redis_host = "127.0.0.1";
+        o.redis_port = redis.port();
+        o.public_url = "ws://node-a:1";
+        o.count_flush_ms = 1;
+        RedisRoomDirectory d(o);
+        d.start();
+        ASSERT_TRUE(wait_until(deadline_in(10), [&] { return d.reachable(); }));
+        ASSERT_EQ(claim(d, "k" + std::to_string(run)).outcome, ClaimAnswer::Outcome::Claimed);
+        d.stop();
+    }
+}
+
 TEST_F(RedisDirectory, CountsGoOutInBatchesRenewalKeepsARoomAndReleaseEndsIt) {
     auto a = node("ws://node-a:1");
     auto b = node("ws://node-b:2");
