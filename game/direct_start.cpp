@@ -47,6 +47,7 @@ ArenaOptions direct_arena_options(const LaunchOptions& options) {
     a.commands = options.commands;
     a.auto_start = options.auto_start;
     a.bot = options.bot;
+    a.record_path = options.record_path;
     a.state_dump = ArenaStateDump::from_environment();
     return a;
 }

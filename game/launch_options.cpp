@@ -157,6 +157,17 @@ ParsedLaunch parse_launch_options(int argc, char** argv) {
         ->type_name("N")
         ->check(whole_number_at_least(0));
     app.add_flag("--bot", o.bot, "The local player is steered by the computer");
+    app.add_option("--record", o.record_path,
+                   "Host: record the whole visit into this replay file (instead of one file "
+                   "per match in the replays folder)")
+        ->type_name("FILE")
+        ->check(not_empty("the replay file to write"))
+        ->needs(host_opt);
+    app.add_option("--replay", o.replay_path, "Play this replay file")
+        ->type_name("FILE")
+        ->check(CLI::ExistingFile)
+        ->excludes(host_opt)
+        ->excludes(join_opt);
 
     try {
         app.parse(argc, argv);

@@ -32,6 +32,8 @@ struct LaunchOptions {
     std::vector<std::string> commands;    // --command LINE, chat lines submitted at arena start
     int auto_start = 0;                   // --auto-start N (0: off)
     bool bot = false;                     // the local player is steered by the AI
+    std::string record_path;              // --record FILE, with --host: the visit's replay
+    std::string replay_path;              // --replay FILE: play that replay
 };
 
 // Exit statuses of the program.

@@ -7,6 +7,7 @@
 #include "engine/platform/base_path.h"
 #include "engine/platform/headless_app.h"
 #include "engine/platform/sdl_app.h"
+#include "game/arena/replay/replay_file.h"
 #include "game/direct_start.h"
 #include "game/failure_notice.h"
 #include "game/global/app_state.h"
@@ -101,6 +102,25 @@ void take_player_identity(kw::AppState& state, const kw::LaunchOptions& o) {
         state.player_label = *o.label;
 }
 
+// --replay FILE: the replay as the only scene; a file that cannot be played ends the run with
+// the reason.
+int run_replay(kw::App& app, kw::SceneTree& tree, kw::AppState& state,
+               const kw::LaunchOptions& options) {
+    kw::ReplayOpenResult opened = kw::open_replay(options.replay_path);
+    if (!opened.file) {
+        std::cerr << options.replay_path << ": " << opened.error << "\n";
+        return kw::EXIT_FAILED;
+    }
+    if (opened.file->truncated)
+        kw::log::warning("[Replay] " + options.replay_path +
+                         " ends early; it plays up to its last complete block");
+    kw::ArenaOptions arena;
+    arena.replay = std::make_shared<const kw::ReplayFile>(std::move(*opened.file));
+    arena.state_dump = kw::ArenaStateDump::from_environment();
+    kw::SceneRouter router(tree, state, kw::SceneRouter::AfterArena::Quit, std::cerr);
+    return app.run(tree, router.first_arena(std::move(arena)), run_options(options));
+}
+
 int run_game(kw::App& app, const kw::LaunchOptions& options) {
     // The app state outlives every screen: the tree (and the scene in it) goes first.
     kw::AppState state(app_state_config(options, app));
@@ -116,6 +136,8 @@ int run_game(kw::App& app, const kw::LaunchOptions& options) {
 
     if (options.ui_gallery)
         return app.run(tree, std::make_unique<kw::UiGallery>(), run_options(options));
+    if (!options.replay_path.empty())
+        return run_replay(app, tree, state, options);
     const std::optional<kw::DirectStartRequest> direct = kw::DirectStartRequest::from(options);
     if (!direct)
         return app.run(tree, std::make_unique<kw::PlaceholderScene>(), run_options(options));

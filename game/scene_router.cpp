@@ -23,10 +23,18 @@ std::unique_ptr<Node> SceneRouter::direct_start(DirectStartRequest request,
 }
 
 void SceneRouter::open_arena(ArenaOptions options) {
+    _tree.change_scene(_make_arena(std::move(options)));
+}
+
+std::unique_ptr<Node> SceneRouter::first_arena(ArenaOptions options) {
+    return _make_arena(std::move(options));
+}
+
+std::unique_ptr<Arena> SceneRouter::_make_arena(ArenaOptions options) {
     auto arena = std::make_unique<Arena>(_app, std::move(options));
     _scene_notification =
         arena->left.connect([this](const std::string& reason) { _on_arena_left(reason); });
-    _tree.change_scene(std::move(arena));
+    return arena;
 }
 
 void SceneRouter::_on_room_entered() {

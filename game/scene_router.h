@@ -45,8 +45,11 @@ class SceneRouter {
 
     // Replaces the current scene with the arena at the end of the frame.
     void open_arena(ArenaOptions options);
+    // The arena as a first scene (a replay), with its end routed as any arena's.
+    std::unique_ptr<Node> first_arena(ArenaOptions options);
 
   private:
+    std::unique_ptr<Arena> _make_arena(ArenaOptions options);
     void _on_room_entered();
     void _on_arena_left(const std::string& reason);
 

@@ -88,6 +88,22 @@ void Arena::_start() {
         _sampler->set_override(_bot.get());
     }
 
+    if (_options.replay)
+        _start_playback();
+    else
+        _enter_room();
+
+    _match.reset_ball_and_realign();
+    _refresh_ball_3d_visibility();
+    // Self-assignment starts off; the window host hears it through this event.
+    self_assign_changed(false);
+
+    for (const std::string& line : _options.commands)
+        _chat.on_chat_message_submitted(line);
+    _start_recording();
+}
+
+void Arena::_enter_room() {
     _app_connections +=
         _app.message_received.connect([this](const RelayMessage& m) { _on_message(m); });
     _app_connections += _app.connected.connect([this] { _on_connected(); });
@@ -101,14 +117,6 @@ void Arena::_start() {
     } else {
         _protocol.client().send_hello();
     }
-
-    _match.reset_ball_and_realign();
-    _refresh_ball_3d_visibility();
-    // Self-assignment starts off; the window host hears it through this event.
-    self_assign_changed(false);
-
-    for (const std::string& line : _options.commands)
-        _chat.on_chat_message_submitted(line);
 }
 
 void Arena::apply_preferences() {
@@ -125,6 +133,10 @@ void Arena::apply_preferences() {
 
 void Arena::_sync_identity() {
     LocalIdentity& me = _match.identity;
+    if (_options.replay) {
+        me = {}; // a spectator of the recording: no record, not the host
+        return;
+    }
     me.my_id = _app.my_id;
     me.is_host = _app.is_host;
     me.player_name = _app.player_name;
@@ -143,14 +155,19 @@ void Arena::update(double dt) {
         _sampler->read_local_input(_match, _window_visible());
     const LocalInput input = _sampler ? _sampler->sample() : LocalInput{};
 
-    if (_match.identity.is_host) {
+    double match_dt = dt;
+    if (_recorder)
+        _recorder->advance(dt);
+    if (_playback) {
+        match_dt = _update_playback(dt);
+    } else if (_match.identity.is_host) {
         _match.host_frame(dt, input);
     } else {
         if (_sampler)
             _sampler->send_client_input(dt, _match, *this);
         _protocol.snapshots().update_client_interpolation(_match, dt);
     }
-    _match.update_match_end_timer(dt);
+    _match.update_match_end_timer(match_dt);
     _auto_start_if_ready();
     if (_view && tree())
         _view->update(dt, _match, _protocol.render_positions(), tree()->platform().window_size());
@@ -226,6 +243,8 @@ void Arena::_return_to_lobby(const std::string& reason) {
     _leaving = true;
     _app.last_error = reason;
     _app.leave_room();
+    if (_recorder)
+        _recorder->visit_ended();
     if (_options.state_dump.enabled())
         _options.state_dump.write(summary());
     left.emit(reason);
@@ -260,11 +279,12 @@ void Arena::_write_state_dump(double dt) {
 // ---- ReplicationHooks ----
 
 std::string Arena::host_id() const {
-    return _app.host_id;
+    return _playback ? _playback->header().host_id : _app.host_id;
 }
 
 void Arena::send_to(const std::string& peer_id, const Json& payload) {
-    _app.send_to(peer_id, payload);
+    if (!_options.replay) // a replay's host is long gone
+        _app.send_to(peer_id, payload);
 }
 
 void Arena::chat_line(const ChatLine& line) {
@@ -298,18 +318,21 @@ void Arena::full_state_due() {
 }
 
 void Arena::sound_cued(std::string_view name) {
-    if (_view)
+    if (_view && !_replay_catching_up)
         _view->play_sfx(name);
     if (_match.identity.is_host)
         _protocol.host().broadcast_sfx(name);
 }
 
 void Arena::match_started() {
+    _record_match();
     _show_match_message();
     _refresh_ball_3d_visibility();
 }
 
 void Arena::match_stopped() {
+    if (_recorder)
+        _recorder->match_stopped();
     _show_match_message();
     // The host's own kick signalling starts over. A client's counter keeps rising, so that the
     // host, which keeps the last number it saw, takes the next press as new.

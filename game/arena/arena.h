@@ -26,6 +26,8 @@
 #include "game/arena/net/local_input.h"
 #include "game/arena/net/peer_protocol.h"
 #include "game/arena/net/replication_hooks.h"
+#include "game/arena/replay/replay_playback.h"
+#include "game/arena/replay/replay_recorder.h"
 #include "game/arena/view/arena_view.h"
 #include "game/global/relay_message.h"
 
@@ -44,6 +46,9 @@ struct ArenaOptions {
     bool bot = false;                  // the local player is steered by BotAi
     std::string teams_path = "data/teams.json"; // under the data directory, or absolute
     ArenaStateDump state_dump;
+    std::string record_path; // host: the whole visit into this replay file (--record)
+    // Set: the arena plays this replay as a spectator of it, with no relay and no room.
+    std::shared_ptr<const ReplayFile> replay;
 };
 
 inline constexpr const char* HOST_CLOSED_REASON = "Host closed the room.";
@@ -52,7 +57,7 @@ inline constexpr const char* CONNECTION_LOST_REASON = "Connection lost.";
 // Binds the play actions (move_up/down/left/right, kick) unless they already exist.
 void add_play_actions(InputMap& input_map);
 
-class Arena final : public Node, public ReplicationHooks, public ChatHost {
+class Arena final : public Node, public ReplicationHooks, public ChatHost, public ReplaySink {
   public:
     explicit Arena(AppState& app, ArenaOptions options = {});
     ~Arena() override;
@@ -85,6 +90,8 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost {
     LocalInputSampler* input_sampler() { return _sampler.get(); }
     ArenaView* view() { return _view.get(); } // nullptr before start-up
     bool is_leaving() const { return _leaving; }
+    ReplayPlayback* playback() { return _playback.get(); } // nullptr unless playing a replay
+    const ReplayRecorder* recorder() const { return _recorder.get(); } // nullptr: not recording
     // What the HUD's match message shows, as of the match's last event.
     const MatchMessage& shown_match_message() const { return _match_message; }
     // The summary the state dump writes.
@@ -96,6 +103,8 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost {
     void chat_line(const ChatLine& line) override;
     void log_line(std::string_view event, std::string_view name) override;
     void route_host_chat(const HostChatLine& line) override;
+    bool spectator_stream_wanted() const override;
+    void spectator_message(const Json& payload) override;
 
     // ---- MatchEvents ----
     void tick_simulated() override;
@@ -115,9 +124,24 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost {
     void store_player_label(std::string_view label) override;
     WallTime local_time() const override;
 
+    // ---- ReplaySink ----
+    void replay_restart() override;
+    void replay_deliver(Json payload, bool catching_up) override;
+
   private:
     // Start-up, in order; ready() runs it once.
     void _start();
+    // Joins the room: the app state's notifications, the link, the own player or the hello.
+    void _enter_room();
+    // Replays (arena_replays.cpp): the host's recording of the visit (--record) and of each
+    // match (the settings); the playback's start-up and its step, which returns the replay
+    // seconds that passed.
+    ReplayRecordingConfig _recording_config() const;
+    void _start_recording();
+    void _record_match();
+    void _start_playback();
+    double _update_playback(double dt);
+    int64_t _unix_seconds() const;
     // Link notifications.
     void _on_connected();
     void _on_disconnected();
@@ -141,6 +165,9 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost {
     std::unique_ptr<LocalInputSampler> _sampler; // needs the tree's input map
     std::unique_ptr<BotAi> _bot;
     std::unique_ptr<ArenaView> _view; // needs the tree's platform
+    std::unique_ptr<ReplayRecorder> _recorder;
+    std::unique_ptr<ReplayPlayback> _playback;
+    bool _replay_catching_up = false; // a seek is delivering: no sounds
     ConnectionBag _app_connections;
     MatchMessage _match_message;
     bool _started = false;
