@@ -101,6 +101,7 @@ void Arena::_start() {
     for (const std::string& line : _options.commands)
         _chat.on_chat_message_submitted(line);
     _start_recording();
+    _add_replay_bar();
 }
 
 void Arena::_enter_room() {

@@ -28,6 +28,7 @@
 #include "game/arena/net/replication_hooks.h"
 #include "game/arena/replay/replay_playback.h"
 #include "game/arena/replay/replay_recorder.h"
+#include "game/arena/ui/replay_control_bar.h"
 #include "game/arena/view/arena_view.h"
 #include "game/global/relay_message.h"
 
@@ -141,6 +142,12 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost, publi
     void _record_match();
     void _start_playback();
     double _update_playback(double dt);
+    void _add_replay_bar();
+    void _on_replay_action(ReplayAction action);
+    void _seek_replay(double time);
+    // The camera follows a player on the sides: the next one after the followed one, or the
+    // first while none (or one who left) is followed.
+    void _follow_player(bool next);
     int64_t _unix_seconds() const;
     // Link notifications.
     void _on_connected();
@@ -167,7 +174,10 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost, publi
     std::unique_ptr<ArenaView> _view; // needs the tree's platform
     std::unique_ptr<ReplayRecorder> _recorder;
     std::unique_ptr<ReplayPlayback> _playback;
-    bool _replay_catching_up = false; // a seek is delivering: no sounds
+    bool _replay_catching_up = false;        // a seek is delivering: no sounds
+    ReplayControlBar* _replay_bar = nullptr; // a child, while playing in a tree
+    std::string _followed;                   // the player the replay's camera follows
+    ConnectionBag _replay_connections;
     ConnectionBag _app_connections;
     MatchMessage _match_message;
     bool _started = false;

@@ -5,10 +5,12 @@
 #include "engine/core/clock.h"
 #include "engine/core/platform.h"
 #include "engine/core/scene_tree.h"
+#include "engine/ui/ui_root.h"
 #include "game/arena/arena.h"
 #include "game/arena/replay/replay_library.h"
 #include "game/global/app_state.h"
 
+#include <algorithm>
 #include <variant>
 
 namespace kw {
@@ -104,7 +106,95 @@ void Arena::_start_playback() {
 double Arena::_update_playback(double dt) {
     const double replay_dt = _playback->advance(dt, *this);
     _protocol.snapshots().update_client_interpolation(_match, replay_dt);
+    _follow_player(false);
+    if (_replay_bar) {
+        const PlayerRecord* followed = _match.players.find(_followed);
+        _replay_bar->show_state({_playback->time(), _playback->duration(), _playback->speed(),
+                                 _playback->paused() || _playback->at_end(),
+                                 _view ? _view->camera().focus_mode() : CAMERA_FOCUS_BOTH,
+                                 followed ? followed->name : ""});
+    }
     return replay_dt;
+}
+
+void Arena::_add_replay_bar() {
+    if (!_playback || !tree())
+        return;
+    if (!UiRoot::of(tree()))
+        emplace_child<UiRoot>();
+    _replay_bar = emplace_child<ReplayControlBar>();
+    _replay_connections += _replay_bar->action_requested.connect(
+        [this](ReplayAction action) { _on_replay_action(action); });
+    _replay_connections +=
+        _replay_bar->seek_requested.connect([this](double time) { _seek_replay(time); });
+}
+
+void Arena::_on_replay_action(ReplayAction action) {
+    ReplayPlayback& p = *_playback;
+    switch (action) {
+    case ReplayAction::TogglePause:
+        // At the end, play means from the start.
+        if (p.at_end()) {
+            _seek_replay(0.0);
+            p.set_paused(false);
+        } else {
+            p.toggle_pause();
+        }
+        break;
+    case ReplayAction::Back:
+        _seek_replay(p.time() - REPLAY_SEEK_STEP);
+        break;
+    case ReplayAction::Forward:
+        _seek_replay(p.time() + REPLAY_SEEK_STEP);
+        break;
+    case ReplayAction::BackLong:
+        _seek_replay(p.time() - REPLAY_SEEK_LONG_STEP);
+        break;
+    case ReplayAction::ForwardLong:
+        _seek_replay(p.time() + REPLAY_SEEK_LONG_STEP);
+        break;
+    case ReplayAction::ToStart:
+        _seek_replay(0.0);
+        break;
+    case ReplayAction::Slower:
+        p.slower();
+        break;
+    case ReplayAction::Faster:
+        p.faster();
+        break;
+    case ReplayAction::CycleCamera:
+        if (_view)
+            _view->camera().cycle_camera_focus(false);
+        break;
+    case ReplayAction::FollowNext:
+        _follow_player(true);
+        break;
+    case ReplayAction::Leave:
+        _return_to_lobby("");
+        break;
+    }
+}
+
+void Arena::_seek_replay(double time) {
+    _playback->seek(time, *this);
+    _follow_player(false);
+}
+
+void Arena::_follow_player(bool next) {
+    std::vector<std::string> on_sides;
+    for (const auto& [id, record] : _match.players) {
+        if (!is_spectator(record))
+            on_sides.push_back(id);
+    }
+    const auto at = std::find(on_sides.begin(), on_sides.end(), _followed);
+    if (on_sides.empty())
+        _followed.clear();
+    else if (at == on_sides.end())
+        _followed = on_sides.front();
+    else if (next)
+        _followed = std::next(at) == on_sides.end() ? on_sides.front() : *std::next(at);
+    if (_view)
+        _view->set_camera_subject(_followed);
 }
 
 void Arena::replay_restart() {

@@ -227,6 +227,56 @@ TEST_F(ArenaReplay, SeekingBackAndForwardLandsOnTheTickTheLiveSpectatorHadThen) 
     }
 }
 
+TEST_F(ArenaReplay, TheKeysDriveThePlaybackAndTheCamera) {
+    ArenaOptions options;
+    options.replay = open(file_bytes());
+    Program viewer("replay-keys", "", options);
+    Arena& arena = *viewer.arena;
+    const auto press = [&](Key k, unsigned mods = MOD_NONE) {
+        InputEvent e = InputEvent::key_press(k, true, mods);
+        viewer.tree.dispatch_input(e);
+        EXPECT_TRUE(e.handled) << static_cast<int>(k);
+    };
+    for (int frame = 0; frame < 420; ++frame) // into the play, past the kickoff
+        viewer.tree.frame(FRAME);
+    ReplayPlayback& playback = *arena.playback();
+    const double at = playback.time();
+
+    press(Key::Space);
+    viewer.tree.frame(FRAME);
+    EXPECT_TRUE(playback.paused());
+    EXPECT_DOUBLE_EQ(playback.time(), at);
+    press(Key::Up);
+    EXPECT_DOUBLE_EQ(playback.speed(), 2.0);
+    press(Key::Left);
+    EXPECT_NEAR(playback.time(), at - REPLAY_SEEK_STEP, 1e-9);
+    press(Key::Home);
+    EXPECT_DOUBLE_EQ(playback.time(), 0.0);
+    press(Key::Right, MOD_SHIFT);
+    EXPECT_DOUBLE_EQ(playback.time(), playback.duration()) << "30 s on is past the end";
+    press(Key::Space);
+    EXPECT_FALSE(playback.paused());
+    EXPECT_DOUBLE_EQ(playback.time(), 0.0) << "play at the end starts again";
+    press(Key::Right);
+    press(Key::Right);
+    viewer.tree.frame(FRAME);
+
+    // The camera follows a player on the sides; F takes the next, C the focus.
+    ASSERT_NE(arena.view(), nullptr);
+    const std::string first = arena.view()->camera_subject();
+    EXPECT_TRUE(first == "p1" || first == "p2") << first;
+    press(Key::F);
+    EXPECT_NE(arena.view()->camera_subject(), first);
+    press(Key::F);
+    EXPECT_EQ(arena.view()->camera_subject(), first);
+    const int mode = arena.view()->camera().focus_mode();
+    press(Key::C);
+    EXPECT_EQ(arena.view()->camera().focus_mode(), (mode + 1) % 3);
+
+    press(Key::Escape);
+    EXPECT_TRUE(arena.is_leaving());
+}
+
 // The kinds of the messages a replay file holds, in order.
 std::vector<std::string> kinds_in(const fs::path& path) {
     std::vector<std::string> kinds;
