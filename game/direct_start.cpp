@@ -48,6 +48,7 @@ ArenaOptions direct_arena_options(const LaunchOptions& options) {
     a.auto_start = options.auto_start;
     a.bot = options.bot;
     a.record_path = options.record_path;
+    a.force_touch_controls = options.touch;
     a.state_dump = ArenaStateDump::from_environment();
     return a;
 }

@@ -47,7 +47,8 @@ struct DirectStartRequest {
     static std::optional<DirectStartRequest> from(const LaunchOptions& options);
 };
 
-// The arena options of a direct start: commands, auto-start, bot and the state dump.
+// The arena options of a direct start: commands, auto-start, bot, touch controls and the
+// state dump.
 ArenaOptions direct_arena_options(const LaunchOptions& options);
 
 // The first scene of a direct start: asks the relay for the room and tells `room_entered`

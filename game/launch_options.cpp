@@ -157,6 +157,8 @@ ParsedLaunch parse_launch_options(int argc, char** argv) {
         ->type_name("N")
         ->check(whole_number_at_least(0));
     app.add_flag("--bot", o.bot, "The local player is steered by the computer");
+    app.add_flag("--touch", o.touch,
+                 "Show the touch controls without a touch screen, to try them with the mouse");
     app.add_option("--record", o.record_path,
                    "Host: record the whole visit into this replay file (instead of one file "
                    "per match in the replays folder)")

@@ -34,6 +34,7 @@ struct LaunchOptions {
     bool bot = false;                     // the local player is steered by the AI
     std::string record_path;              // --record FILE, with --host: the visit's replay
     std::string replay_path;              // --replay FILE: play that replay
+    bool touch = false;                   // the touch controls also without a touch screen
 };
 
 // Exit statuses of the program.

@@ -126,6 +126,12 @@ int main(int argc, char** argv) {
                    "A connection that sends nothing (not even a pong) this long is closed")
         ->capture_default_str()
         ->check(CLI::PositiveNumber);
+    bool no_multicast = false;
+    app.add_flag("--no-multicast", no_multicast,
+                 "Deliver each \"data\" to its one \"target\" only: \"welcome\" leaves out "
+                 "the feature \"multicast\", and \"targets\" lists are not read (by default a "
+                 "\"data\" may name several receivers, each delivery counted against the "
+                 "sender's rate)");
     std::string cluster_redis;
     kw::relay::ClusterOptions cluster;
     app.add_option("--cluster-redis", cluster_redis,
@@ -149,6 +155,7 @@ int main(int argc, char** argv) {
                "to 4 s). The connection limit counts a connection from its accept.");
     CLI11_PARSE(app, argc, argv);
 
+    config.fan_out = !no_multicast;
     if (!parse_listen(listen, config)) {
         kw::log::error("[Relay] --listen wants ADDR:PORT, got " + listen);
         return 2;

@@ -99,7 +99,7 @@ ScanResult scan_message(std::string_view text, int max_depth, MessageFields& fie
     Cursor cursor{text};
     cursor.skip_space();
     ++cursor.at; // '{'
-    bool has_payload = false, seen_target = false, type_is_string = false;
+    bool has_payload = false, type_is_string = false;
     for (;;) {
         cursor.skip_space();
         if (text[cursor.at] == '}')
@@ -129,11 +129,21 @@ ScanResult scan_message(std::string_view text, int max_depth, MessageFields& fie
             type_is_string = is_string;
             fields.type = contents;
         } else if (key == "target") {
-            if (seen_target || contents_escaped)
+            if (fields.seen_target || contents_escaped)
                 return ScanResult::NeedsFullParse;
-            seen_target = true;
+            fields.seen_target = true;
             fields.has_target = is_string;
             fields.target = contents;
+        } else if (key == "targets") {
+            if (fields.targets_form != TargetsForm::Absent || contents_escaped)
+                return ScanResult::NeedsFullParse;
+            if (text[value_at] == '[') {
+                fields.targets_form = TargetsForm::List;
+                fields.targets = value;
+            } else {
+                fields.targets_form =
+                    is_string && contents == "others" ? TargetsForm::Others : TargetsForm::Invalid;
+            }
         } else if (key == "payload") {
             if (has_payload)
                 return ScanResult::NeedsFullParse;
@@ -144,6 +154,29 @@ ScanResult scan_message(std::string_view text, int max_depth, MessageFields& fie
     if (!fields.has_type || !type_is_string)
         return ScanResult::Malformed;
     return ScanResult::Routable;
+}
+
+SplitResult split_targets(std::string_view array_text, size_t max_ids,
+                          std::vector<std::string_view>& ids) {
+    ids.clear();
+    Cursor cursor{array_text};
+    ++cursor.at; // '['
+    for (;;) {
+        cursor.skip_space();
+        const char c = array_text[cursor.at];
+        if (c == ']')
+            return SplitResult::Ok;
+        if (c == ',') {
+            ++cursor.at;
+            continue;
+        }
+        if (c != '"' || ids.size() == max_ids)
+            return SplitResult::Malformed;
+        bool escaped = false;
+        ids.push_back(cursor.string(escaped));
+        if (escaped)
+            return SplitResult::Escaped;
+    }
 }
 
 } // namespace kw::relay

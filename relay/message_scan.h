@@ -7,14 +7,25 @@
 
 #include <cstddef>
 #include <string_view>
+#include <vector>
 
 namespace kw::relay {
+
+// What a "targets" field holds.
+enum class TargetsForm {
+    Absent,
+    List,    // an array: `targets` is its raw text
+    Others,  // the string "others"
+    Invalid, // anything else
+};
 
 struct MessageFields {
     std::string_view type;    // contents of the "type" string
     std::string_view target;  // contents of the "target" string, when it is one
     std::string_view payload; // the raw JSON text of "payload"; empty when absent
-    bool has_type = false, has_target = false;
+    std::string_view targets; // the raw JSON text of a "targets" array
+    TargetsForm targets_form = TargetsForm::Absent;
+    bool has_type = false, has_target = false, seen_target = false;
 };
 
 enum class ScanResult {
@@ -28,5 +39,16 @@ enum class ScanResult {
 
 // Thread-safe: each thread keeps its own parser.
 ScanResult scan_message(std::string_view text, int max_depth, MessageFields& fields);
+
+enum class SplitResult {
+    Ok,
+    Malformed, // an element that is not a string, or more than `max_ids` of them
+    Escaped,   // a string with escapes: the full parser decides what it says
+};
+
+// The strings of a "targets" array as scan_message found it (so valid JSON), in order, as
+// slices of the text.
+SplitResult split_targets(std::string_view array_text, size_t max_ids,
+                          std::vector<std::string_view>& ids);
 
 } // namespace kw::relay

@@ -19,6 +19,15 @@ bool OutQueue::push(Opcode opcode, MessagePieces pieces) {
     return true;
 }
 
+bool OutQueue::push(const BuiltFrame& frame) {
+    const size_t size = frame.message().size();
+    if (queued_bytes() + size > _max_queued)
+        return false;
+    _pending_bytes += size;
+    _pending.append(frame.bytes());
+    return true;
+}
+
 void OutQueue::push_close(uint16_t code, std::string_view reason) {
     append_close_frame(_pending, code, reason);
 }

@@ -20,6 +20,8 @@ class OutQueue {
     // Queues one frame. False, queuing nothing, when its payload would take the bytes
     // queued and in flight past the limit.
     bool push(Opcode opcode, MessagePieces pieces);
+    // The same for a frame built beforehand.
+    bool push(const BuiltFrame& frame);
     // Queues a close frame; never refused.
     void push_close(uint16_t code, std::string_view reason);
 

@@ -13,8 +13,9 @@ class RateLimiter {
 
     RateLimiter(int rate_per_second, int burst, int drop_seconds_before_close);
 
-    // One message arriving at `now_ms` (monotonic).
-    Verdict take(int64_t now_ms);
+    // One message arriving at `now_ms` (monotonic), worth `tokens`: all of them are taken,
+    // or none.
+    Verdict take(int64_t now_ms, int tokens = 1);
 
   private:
     double _rate_per_ms;

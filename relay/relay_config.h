@@ -33,6 +33,9 @@ struct RelayConfig {
     int max_listed_rooms = 500;       // entries in one rooms-list answer; the rest left out
     // A rooms-list answer stays below this many bytes (the game takes messages up to 1 MiB).
     size_t max_list_bytes = 1000 * 1000;
+    // "data" may name several receivers ("targets"), and "welcome" says so; off, the relay
+    // behaves as one without the feature.
+    bool fan_out = true;
     int ping_interval_ms = 15000;
     int idle_timeout_ms = 45000; // a connection silent this long is closed
 

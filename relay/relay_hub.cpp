@@ -182,6 +182,21 @@ bool is_known_type(std::string_view type) {
     return type == "join-room" || type == "leave-room" || type == "list-rooms" || type == "ping";
 }
 
+// The peer ids of a "targets" array, as the full parser read it; nothing when it is not an
+// array of at most --max-members strings.
+std::optional<std::vector<std::string_view>> read_target_list(const Json& targets,
+                                                              const RelayConfig& config) {
+    if (!targets.is_array() || targets.size() > static_cast<size_t>(config.max_members))
+        return std::nullopt;
+    std::vector<std::string_view> ids;
+    for (const Json& id : targets) {
+        if (!id.is_string())
+            return std::nullopt;
+        ids.push_back(id.get_ref<const std::string&>());
+    }
+    return ids;
+}
+
 int64_t wrong_password_delay_ms(int wrong_answers) {
     if (wrong_answers <= FREE_WRONG_PASSWORDS)
         return 0;
@@ -208,7 +223,9 @@ std::unique_ptr<Peer> RelayHub::connect(const std::shared_ptr<PeerSink>& sink) {
     peer->self = sink.get();
     peer->sink = sink;
     _counters.connections.fetch_add(1);
-    const std::string_view welcome[] = {R"({"type":"welcome","id":")", peer->id, R"("})"};
+    const std::string_view welcome[] = {R"({"type":"welcome","id":")", peer->id,
+                                        _config.fan_out ? R"(","features":["multicast"]})"
+                                                        : R"("})"};
     _send(*sink, welcome);
     return peer;
 }
@@ -259,7 +276,11 @@ void RelayHub::receive_text(Peer& peer, std::string_view text) {
 
 bool RelayHub::_admit(Peer& peer, size_t bytes) {
     _counters.bytes_in.add(static_cast<int64_t>(bytes));
-    const auto verdict = peer.limiter.take(_clock.monotonic_ms());
+    return _admit_more(peer, 1);
+}
+
+bool RelayHub::_admit_more(Peer& peer, int tokens) {
+    const auto verdict = peer.limiter.take(_clock.monotonic_ms(), tokens);
     if (verdict == RateLimiter::Verdict::Accept)
         return true;
     _counters.dropped.add(1);
@@ -277,7 +298,11 @@ void RelayHub::_handle(Peer& peer, std::string_view text) {
         return _malformed(peer);
     case ScanResult::Routable:
         if (fields.type == "data") {
-            if (!fields.has_target || fields.payload.empty())
+            if (fields.payload.empty())
+                return _malformed(peer);
+            if (_config.fan_out && fields.targets_form != TargetsForm::Absent)
+                return _route_to_many(peer, fields, text);
+            if (!fields.has_target)
                 return _malformed(peer);
             return _forward(peer, fields.target, fields.payload);
         }
@@ -300,9 +325,24 @@ void RelayHub::_handle_parsed(Peer& peer, std::string_view text) {
     if (!type)
         return _malformed(peer);
     if (*type == "data") {
-        auto target = optional_string_view(*message, "target");
         auto payload = message->find("payload");
-        if (!target || payload == message->end())
+        if (payload == message->end())
+            return _malformed(peer);
+        auto targets = message->find("targets");
+        if (_config.fan_out && targets != message->end()) {
+            std::optional<std::vector<std::string_view>> ids;
+            const bool others =
+                targets->is_string() && targets->get_ref<const std::string&>() == "others";
+            if (!others && !(ids = read_target_list(*targets, _config)))
+                return _malformed(peer);
+            if (message->contains("target"))
+                return _malformed(peer);
+            DataTargets to{others, ids ? std::span<const std::string_view>(*ids)
+                                       : std::span<const std::string_view>()};
+            return _forward_to_many(peer, to, dump_json(*payload));
+        }
+        auto target = optional_string_view(*message, "target");
+        if (!target)
             return _malformed(peer);
         return _forward(peer, *target, dump_json(*payload));
     }
@@ -317,15 +357,21 @@ void RelayHub::_handle_parsed(Peer& peer, std::string_view text) {
     _malformed(peer);
 }
 
-void RelayHub::_forward(Peer& peer, std::string_view target, std::string_view payload) {
+const MemberTable* RelayHub::_members_of(Peer& peer) {
     const auto& room = peer.room;
-    if (room && !room->ended.load(std::memory_order_acquire)) {
-        const uint64_t version = room->version.load(std::memory_order_acquire);
-        if (!peer.members || version != peer.members_version) {
-            peer.members = room->members.load(std::memory_order_acquire);
-            peer.members_version = version;
-        }
-        for (const Member& member : *peer.members) {
+    if (!room || room->ended.load(std::memory_order_acquire))
+        return nullptr;
+    const uint64_t version = room->version.load(std::memory_order_acquire);
+    if (!peer.members || version != peer.members_version) {
+        peer.members = room->members.load(std::memory_order_acquire);
+        peer.members_version = version;
+    }
+    return peer.members.get();
+}
+
+void RelayHub::_forward(Peer& peer, std::string_view target, std::string_view payload) {
+    if (const MemberTable* members = _members_of(peer)) {
+        for (const Member& member : *members) {
             if (member.id != target)
                 continue;
             auto sink = member.sink.lock();
@@ -340,6 +386,65 @@ void RelayHub::_forward(Peer& peer, std::string_view target, std::string_view pa
         }
     }
     _counters.dropped.add(1);
+}
+
+// A "data" with "targets" as the quick look found it.
+void RelayHub::_route_to_many(Peer& peer, const MessageFields& fields, std::string_view text) {
+    if (fields.seen_target || fields.targets_form == TargetsForm::Invalid)
+        return _malformed(peer);
+    if (fields.targets_form == TargetsForm::Others)
+        return _forward_to_many(peer, DataTargets{true, {}}, fields.payload);
+    thread_local std::vector<std::string_view> ids;
+    switch (split_targets(fields.targets, static_cast<size_t>(_config.max_members), ids)) {
+    case SplitResult::Ok:
+        return _forward_to_many(peer, DataTargets{false, ids}, fields.payload);
+    case SplitResult::Malformed:
+        return _malformed(peer);
+    case SplitResult::Escaped:
+        return _handle_parsed(peer, text);
+    }
+}
+
+// Every receiver named gets the one message a "target" would have brought it. The frame is
+// built once. Besides the token the frame took, each receiver beyond the first costs one
+// (all of them, or the message is dropped), so naming many receivers lets a sender make the
+// relay do no more than sending each its own message would.
+void RelayHub::_forward_to_many(Peer& peer, const DataTargets& targets, std::string_view payload) {
+    _counters.fan_out_messages.add(1);
+    const MemberTable* members = _members_of(peer);
+    thread_local std::vector<std::shared_ptr<PeerSink>> receivers;
+    receivers.clear();
+    if (members) {
+        for (const Member& member : *members) {
+            if (member.id == peer.id)
+                continue;
+            if (!targets.others && std::find(targets.ids.begin(), targets.ids.end(),
+                                             std::string_view(member.id)) == targets.ids.end())
+                continue;
+            if (auto sink = member.sink.lock())
+                receivers.push_back(std::move(sink));
+        }
+    }
+    if (receivers.empty()) {
+        _counters.dropped.add(1);
+        return;
+    }
+    const int extra = static_cast<int>(receivers.size()) - 1;
+    if (extra > 0 && !_admit_more(peer, extra)) {
+        receivers.clear();
+        return;
+    }
+    thread_local BuiltFrame frame;
+    const std::string_view pieces[] = {R"({"type":"data","sender":")", peer.id, R"(","payload":)",
+                                       payload, "}"};
+    frame.build(pieces);
+    const auto count = static_cast<int64_t>(receivers.size());
+    _counters.forwarded.add(count);
+    _counters.fan_out_deliveries.add(count);
+    _counters.bytes_out.add(count * static_cast<int64_t>(frame.message().size()));
+    for (const auto& sink : receivers)
+        sink->send_built(frame);
+    receivers.clear();
 }
 
 void RelayHub::_join(Peer& peer, const Json& message) {
@@ -619,6 +724,11 @@ std::string RelayHub::metrics_text() const {
     metric("kickwire_relay_rooms", "gauge", "Rooms that exist.", _counters.rooms.load());
     metric("kickwire_relay_messages_forwarded_total", "counter", "Data messages delivered.",
            _counters.forwarded.total());
+    metric("kickwire_relay_fanout_messages_total", "counter",
+           "Data messages received with a list of targets.", _counters.fan_out_messages.total());
+    metric("kickwire_relay_fanout_deliveries_total", "counter",
+           "Data messages delivered from those with a list of targets.",
+           _counters.fan_out_deliveries.total());
     metric("kickwire_relay_messages_dropped_total", "counter",
            "Messages dropped: over the rate budget or without a target in the room.",
            _counters.dropped.total());

@@ -19,6 +19,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,12 +39,19 @@ class PeerSink {
     // Queues one text message made of `pieces` (copied before it returns); never blocks. A
     // receiver whose queue would pass the limit closes itself.
     virtual void send(MessagePieces pieces) = 0;
+    // The same for a frame built once for several receivers; a sink that keeps whole frames
+    // takes its bytes as they are.
+    virtual void send_built(const BuiltFrame& frame) {
+        const std::string_view message = frame.message();
+        send(MessagePieces(&message, 1));
+    }
     // Closes the connection with `code`; the transport later calls RelayHub::disconnect.
     virtual void close(uint16_t code, std::string_view reason) = 0;
 };
 
 struct Room;
 struct Member;
+struct MessageFields;
 // A room's members, the host first. Replaced as a whole on every change, never edited in
 // place, so a forwarder holding an old table reads it safely.
 using MemberTable = std::vector<Member>;
@@ -67,11 +75,19 @@ struct Peer {
         : limiter(config.rate_per_second, config.rate_burst, config.drop_seconds_before_close) {}
 };
 
+// The receivers a "data" with "targets" names: the listed peer ids, or every other member.
+struct DataTargets {
+    bool others = false;
+    std::span<const std::string_view> ids;
+};
+
 struct RelayCounters {
     std::atomic<int64_t> connections{0};
     std::atomic<int64_t> rooms{0};
-    ShardedCounter forwarded; // "data" delivered to a target
-    ShardedCounter dropped;   // over the rate budget, or "data" with no such target
+    ShardedCounter forwarded;          // "data" delivered to a target
+    ShardedCounter fan_out_messages;   // "data" received with "targets"
+    ShardedCounter fan_out_deliveries; // what those delivered
+    ShardedCounter dropped;            // over the rate budget, or "data" with no such target
     ShardedCounter bytes_in;
     ShardedCounter bytes_out;
 };
@@ -120,6 +136,8 @@ class RelayHub {
     // Counts the frame and takes one token; false when it is over the budget (dropped, and
     // the sender closed once it keeps flooding).
     bool _admit(Peer& peer, size_t bytes);
+    // Takes `tokens` more for one message that does the work of several.
+    bool _admit_more(Peer& peer, int tokens);
     void _handle(Peer& peer, std::string_view text);
     void _handle_parsed(Peer& peer, std::string_view text);
     void _join(Peer& peer, const Json& message);
@@ -129,6 +147,9 @@ class RelayHub {
     void _end_room(Room& room);
     void _leave_key(Peer& peer, const Json& message);
     void _forward(Peer& peer, std::string_view target, std::string_view payload);
+    void _route_to_many(Peer& peer, const MessageFields& fields, std::string_view text);
+    void _forward_to_many(Peer& peer, const DataTargets& targets, std::string_view payload);
+    const MemberTable* _members_of(Peer& peer);
     void _leave(Peer& peer);
     void _malformed(Peer& peer);
     void _wrong_password(Peer& peer);

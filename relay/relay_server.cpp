@@ -244,6 +244,9 @@ class Connection final : public PeerSink,
     }
 
     void send(MessagePieces pieces) override { _queue(Opcode::Text, pieces); }
+    void send_built(const BuiltFrame& frame) override {
+        _queue_with([&frame](OutQueue& out) { return out.push(frame); });
+    }
 
     void close(uint16_t code, std::string_view reason) override {
         {
@@ -452,12 +455,17 @@ class Connection final : public PeerSink,
 
     // Queues a frame from any thread and makes sure a flush follows.
     void _queue(Opcode opcode, MessagePieces pieces) {
+        _queue_with([opcode, pieces](OutQueue& out) { return out.push(opcode, pieces); });
+    }
+
+    // `push` puts one frame into the queue, false when it is over the limit.
+    template <class Push> void _queue_with(Push push) {
         bool overflow = false, schedule = false;
         {
             std::lock_guard lock(_out_mutex);
             if (_closing)
                 return;
-            if (!_out.push(opcode, pieces)) {
+            if (!push(_out)) {
                 _closing = true;
                 _out.clear();
                 overflow = true;

@@ -52,6 +52,12 @@ void append_frame(std::string& out, Opcode opcode, std::string_view payload) {
     append_frame(out, opcode, MessagePieces(&payload, 1));
 }
 
+void BuiltFrame::build(MessagePieces pieces) {
+    _bytes.clear();
+    append_frame(_bytes, Opcode::Text, pieces);
+    _header = _bytes.size() - pieces_size(pieces);
+}
+
 void append_close_frame(std::string& out, uint16_t code, std::string_view reason) {
     const char code_bytes[2] = {static_cast<char>(code >> 8), static_cast<char>(code)};
     const std::string_view pieces[2] = {std::string_view(code_bytes, 2),

@@ -40,6 +40,20 @@ void append_frame(std::string& out, Opcode opcode, std::string_view payload);
 // A close frame with `code` and `reason` (cut to what a control frame holds).
 void append_close_frame(std::string& out, uint16_t code, std::string_view reason);
 
+// One server text frame built once for several receivers: each takes the same bytes.
+class BuiltFrame {
+  public:
+    void build(MessagePieces pieces);
+    // The whole frame, header included.
+    std::string_view bytes() const { return _bytes; }
+    // The message it carries.
+    std::string_view message() const { return std::string_view(_bytes).substr(_header); }
+
+  private:
+    std::string _bytes;
+    size_t _header = 0;
+};
+
 // Reads client frames out of the bytes a connection receives. Complete messages come out
 // whole (fragments joined); control frames come out as they arrive, also between the
 // fragments of a message. A protocol breach ends reading with a close code.

@@ -9,8 +9,20 @@ import wave
 
 FONTS = ["assets/fonts/ZTNature-Medium.ttf", "assets/fonts/ZTNature-Black.ttf",
          "assets/fonts/moon_get-Heavy.ttf"]
-IMAGES = {"assets/grass/circle.png": False, "assets/teams/gb0hZ6.png": True,
-          "assets/teams/ugl8et.png": True}
+IMAGES = {
+    "assets/grass/circle.png": False,
+    "assets/teams/gb0hZ6.png": True,
+    "assets/teams/ugl8et.png": True,
+    "assets/ui/chat.png": True,
+    "assets/ui/team.png": True,
+    "assets/ui/menu.png": True,
+    "assets/ui/close.png": True,
+    "assets/ui/badge.png": True,
+    "assets/touch/joystick_base.png": True,
+    "assets/touch/joystick_knob.png": True,
+    "assets/touch/kick_button.png": True,
+    "assets/splash/logo.png": True,
+}
 SOUNDS = ["assets/sounds/kick.wav", "assets/sounds/post.wav", "assets/sounds/whistle.wav"]
 BUDGET_BYTES = 2 * 1024 * 1024
 

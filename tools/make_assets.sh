@@ -15,7 +15,7 @@ for f in "$roboto/Roboto-Medium.ttf" "$roboto/Roboto-Black.ttf" "$lato/Lato-Heav
   fi
 done
 
-mkdir -p assets/fonts assets/licenses assets/grass assets/teams assets/sounds
+mkdir -p assets/fonts assets/licenses assets/grass assets/teams assets/sounds assets/ui
 cp "$roboto/Roboto-Medium.ttf" assets/fonts/ZTNature-Medium.ttf
 cp "$roboto/Roboto-Black.ttf" assets/fonts/ZTNature-Black.ttf
 cp "$lato/Lato-Heavy.ttf" assets/fonts/moon_get-Heavy.ttf
@@ -37,4 +37,7 @@ python3 tools/make_grass.py assets/grass/circle.png
 python3 tools/make_skins.py data/teams.json assets/teams
 python3 tools/make_sounds.py assets/sounds
 python3 tools/make_icon.py assets/icon
+python3 tools/make_ui_icons.py assets/ui
+python3 tools/make_touch.py assets/touch
+python3 tools/make_logo.py assets/splash/logo.png
 python3 tools/check_assets.py

@@ -10,6 +10,7 @@ import os
 import sys
 
 from png_writer import write_png
+from shapes import pentagon_contains, render_rgba
 
 SIZES = (32, 48, 64, 128, 256)
 SUPERSAMPLE = 4
@@ -43,16 +44,6 @@ def inside_rounded_square(x, y):
     cx = min(max(x, lo + CORNER), hi - CORNER)
     cy = min(max(y, lo + CORNER), hi - CORNER)
     return (x - cx) ** 2 + (y - cy) ** 2 <= CORNER ** 2
-
-
-def pentagon_contains(x, y, cx, cy, r, turn):
-    """True inside the regular pentagon of circumradius r around (cx, cy)."""
-    apothem = r * math.cos(math.pi / 5)
-    for k in range(5):
-        a = turn + (k + 0.5) * 2 * math.pi / 5
-        if (x - cx) * math.cos(a) + (y - cy) * math.sin(a) > apothem:
-            return False
-    return True
 
 
 def colour_at(x, y):
@@ -96,37 +87,13 @@ def colour_at(x, y):
     return (c[0], c[1], c[2], 255.0)
 
 
-def render(size):
-    rows = []
-    n = SUPERSAMPLE
-    for py in range(size):
-        row = bytearray()
-        for px in range(size):
-            acc = [0.0, 0.0, 0.0, 0.0]
-            for sy in range(n):
-                for sx in range(n):
-                    r, g, b, a = colour_at((px + (sx + 0.5) / n) / size, (py + (sy + 0.5) / n) / size)
-                    # Premultiplied, so the edge does not darken.
-                    acc[0] += r * a
-                    acc[1] += g * a
-                    acc[2] += b * a
-                    acc[3] += a
-            alpha = acc[3] / (n * n)
-            if acc[3] > 0:
-                row += bytes(int(round(acc[i] / acc[3])) for i in range(3))
-            else:
-                row += b"\x00\x00\x00"
-            row.append(int(round(alpha)))
-        rows.append(bytes(row))
-    return rows
-
-
 def main():
     out_dir = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
         os.path.dirname(os.path.abspath(__file__)), "..", "assets", "icon")
     os.makedirs(out_dir, exist_ok=True)
     for size in SIZES:
-        write_png(os.path.join(out_dir, "kickwire-%d.png" % size), size, size, render(size), "RGBA")
+        rows = render_rgba(size, colour_at, SUPERSAMPLE)
+        write_png(os.path.join(out_dir, "kickwire-%d.png" % size), size, size, rows, "RGBA")
 
 
 if __name__ == "__main__":

@@ -48,6 +48,9 @@ struct InputEvent {
     Vec2 relative;    // motion and drag delta; wheel: (x, y) scroll steps
     MouseButton mouse_button = MouseButton::None;
     int finger = 0; // touch index
+    // A mouse event the platform made up from a touch (SDL does by default): controls that
+    // read the touches themselves ignore it, the rest of the UI works through it.
+    bool from_touch = false;
     int device = 0; // game controller instance id
     PadButton pad_button = PadButton::A;
     PadAxis pad_axis = PadAxis::LeftX;

@@ -109,6 +109,13 @@ Node* Node::find_child(std::string_view name, bool recursive) const {
     return nullptr;
 }
 
+void Node::set_visible(bool v) {
+    if (_visible == v)
+        return;
+    _visible = v;
+    visibility_changed.emit();
+}
+
 bool Node::is_visible_in_tree() const {
     for (const Node* n = this; n; n = n->_parent)
         if (!n->_visible)

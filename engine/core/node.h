@@ -68,11 +68,14 @@ class Node {
 
     // A hidden node's subtree is not drawn (and its controls take no input).
     bool is_visible() const { return _visible; }
-    void set_visible(bool v) { _visible = v; }
+    // Emits visibility_changed when the value changes.
+    void set_visible(bool v);
     bool is_visible_in_tree() const;
 
     // About to leave the tree (children have already left).
     Signal<> tree_exiting;
+    // This node was shown or hidden (its own flag, not an ancestor's).
+    Signal<> visibility_changed;
 
     // Now inside a tree; parents before children.
     virtual void enter_tree() {}

@@ -1,6 +1,7 @@
 #include "engine/core/scene_tree.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace kw {
 
@@ -16,6 +17,7 @@ SceneTree::~SceneTree() {
     _root->_exit();
     _root.reset();
     _tweens.clear();
+    _deferred.clear();
 }
 
 Node* SceneTree::current_scene() const {
@@ -56,6 +58,7 @@ void SceneTree::frame(double dt) {
     ++_frames;
     _root->_update_tree(dt);
     _advance_tweens(dt);
+    _run_deferred();
     while (_free_requested) {
         _free_requested = false;
         _free_queued(*_root);
@@ -96,6 +99,25 @@ std::shared_ptr<Tween> SceneTree::create_tween(Node* bound_to) {
     }
     _tweens.push_back(std::move(entry));
     return _tweens.back().tween;
+}
+
+void SceneTree::call_deferred(std::function<void()> fn, Node* bound_to) {
+    if (bound_to && bound_to->tree() != this)
+        return; // out of the tree already: dropped as it would be on leaving
+    DeferredCall call{std::move(fn), std::make_shared<bool>(false), {}};
+    if (bound_to)
+        call.bound = bound_to->tree_exiting.connect([dropped = call.dropped] { *dropped = true; });
+    _deferred.push_back(std::move(call));
+}
+
+void SceneTree::_run_deferred() {
+    // Calls deferred from here on belong to the next frame.
+    std::vector<DeferredCall> due = std::exchange(_deferred, {});
+    for (DeferredCall& call : due) {
+        call.bound.disconnect();
+        if (!*call.dropped && call.fn)
+            call.fn();
+    }
 }
 
 void SceneTree::dispatch_input(InputEvent& e) {

@@ -4,8 +4,9 @@
 // input dispatch.
 //
 // A frame: frame_started, update() over the tree (pre-order), the tweens, then the deferred
-// work: nodes queued for deletion are removed and destroyed, and a requested scene change
-// takes effect (the old scene exits and is destroyed, the new one enters and gets ready()).
+// work: the calls deferred to the end of the frame run, nodes queued for deletion are removed
+// and destroyed, and a requested scene change takes effect (the old scene exits and is
+// destroyed, the new one enters and gets ready()).
 //
 // Input runs in three phases, each stopping as soon as a handler sets `handled`:
 //   1. input() on every node, topmost first (reverse draw order);
@@ -57,6 +58,14 @@ class SceneTree {
     std::shared_ptr<Tween> create_tween(Node* bound_to = nullptr);
     size_t tween_count() const { return _tweens.size(); }
 
+    // Runs `fn` at the end of the current frame, after the update and the tweens, in the order
+    // of the requests; asked for between frames (by input, which comes first in a frame), at
+    // the end of the next one. A call deferred by a deferred call waits for the frame after.
+    // Bound to a node, the call is dropped when the node is not in this tree or leaves it
+    // before the call runs.
+    void call_deferred(std::function<void()> fn, Node* bound_to = nullptr);
+    size_t deferred_count() const { return _deferred.size(); }
+
     // Sum of the frame times, seconds.
     double time_seconds() const { return _time; }
     uint64_t frame_count() const { return _frames; }
@@ -69,9 +78,15 @@ class SceneTree {
         std::shared_ptr<Tween> tween;
         Connection bound;
     };
+    struct DeferredCall {
+        std::function<void()> fn;
+        std::shared_ptr<bool> dropped; // set when the node it is bound to leaves the tree
+        Connection bound;
+    };
 
     void _note_free_requested() { _free_requested = true; }
     void _advance_tweens(double dt);
+    void _run_deferred();
     void _free_queued(Node& parent);
     void _apply_scene_change();
     void _replace_scene(std::unique_ptr<Node> scene);
@@ -85,6 +100,7 @@ class SceneTree {
     bool _free_requested = false;
     std::function<void(InputEvent&)> _gui_handler;
     std::vector<TweenEntry> _tweens;
+    std::vector<DeferredCall> _deferred;
     double _time = 0.0;
     uint64_t _frames = 0;
 };

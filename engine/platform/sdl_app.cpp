@@ -149,6 +149,14 @@ std::optional<MouseButton> to_mouse_button(Uint8 b) {
     }
 }
 
+// A touch screen reports where the finger is in the window; trackpads and pen tablets are
+// touch devices too, with positions on the device. SDL_MOUSE_TOUCHID is the mouse itself
+// when SDL is asked to make touches from it.
+bool sdl_is_direct_touch(int64_t touch_id) {
+    return touch_id != SDL_MOUSE_TOUCHID &&
+           SDL_GetTouchDeviceType(static_cast<SDL_TouchID>(touch_id)) == SDL_TOUCH_DEVICE_DIRECT;
+}
+
 bool without_display() {
     const char* driver = SDL_GetCurrentVideoDriver();
     return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
@@ -196,7 +204,7 @@ bool SdlApp::set_window_icon(const std::string& png_path) {
 }
 
 SdlApp::SdlApp(const Clock& clock, SDL_Window* window, SDL_Renderer* renderer)
-    : _clock(clock), _window(window), _renderer(renderer) {
+    : _clock(clock), _window(window), _renderer(renderer), _is_direct_touch(sdl_is_direct_touch) {
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(_renderer, &info) == 0) {
         // The software renderer reports vsync but copies to the window without waiting.
@@ -222,7 +230,8 @@ SdlApp::~SdlApp() {
 PlatformFacts SdlApp::facts() const {
     PlatformFacts f = PlatformFacts::of_this_build(SDL_GetPlatform());
     f.is_mobile = f.os_name == "Android" || f.os_name == "iOS";
-    f.has_touchscreen = SDL_GetNumTouchDevices() > 0;
+    for (int i = 0; i < SDL_GetNumTouchDevices() && !f.has_touchscreen; ++i)
+        f.has_touchscreen = _is_direct_touch(SDL_GetTouchDevice(i));
     return f;
 }
 
@@ -290,22 +299,31 @@ std::vector<InputEvent> SdlApp::translate(const SDL_Event& e) {
         const auto b = to_mouse_button(e.button.button);
         if (!b)
             return {};
-        return {InputEvent::mouse_button_at({double(e.button.x), double(e.button.y)}, *b,
-                                            e.type == SDL_MOUSEBUTTONDOWN)};
+        InputEvent m = InputEvent::mouse_button_at({double(e.button.x), double(e.button.y)}, *b,
+                                                   e.type == SDL_MOUSEBUTTONDOWN);
+        m.from_touch = e.button.which == SDL_TOUCH_MOUSEID;
+        return {m};
     }
-    case SDL_MOUSEMOTION:
-        return {InputEvent::mouse_motion_to({double(e.motion.x), double(e.motion.y)},
-                                            {double(e.motion.xrel), double(e.motion.yrel)})};
+    case SDL_MOUSEMOTION: {
+        InputEvent m = InputEvent::mouse_motion_to({double(e.motion.x), double(e.motion.y)},
+                                                   {double(e.motion.xrel), double(e.motion.yrel)});
+        m.from_touch = e.motion.which == SDL_TOUCH_MOUSEID;
+        return {m};
+    }
     case SDL_MOUSEWHEEL: {
         const double flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0 : 1.0;
         int x = 0, y = 0;
         SDL_GetMouseState(&x, &y);
-        return {
-            InputEvent::mouse_wheel({double(x), double(y)}, {e.wheel.x * flip, e.wheel.y * flip})};
+        InputEvent m =
+            InputEvent::mouse_wheel({double(x), double(y)}, {e.wheel.x * flip, e.wheel.y * flip});
+        m.from_touch = e.wheel.which == SDL_TOUCH_MOUSEID;
+        return {m};
     }
     case SDL_FINGERDOWN:
     case SDL_FINGERUP:
     case SDL_FINGERMOTION: {
+        if (!_is_direct_touch(e.tfinger.touchId))
+            return {};
         // SDL gives 0..1 of the window; the game works in window pixels.
         const Vec2 size = window_size();
         const Vec2 pos{e.tfinger.x * size.x, e.tfinger.y * size.y};

@@ -17,6 +17,7 @@
 #include "engine/render/sdl_canvas.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -51,8 +52,15 @@ class SdlApp final : public App {
     SdlCanvas& canvas() { return *_canvas; } // the main view: multisample switch
     Color background = Color::black();       // what each frame starts from
 
-    // One SDL event as the game sees it; nothing for events it does not use.
+    // One SDL event as the game sees it; nothing for events it does not use. Mouse events
+    // that SDL made from touches are marked from_touch; touches from devices that are not
+    // touch screens (trackpads report positions on the pad, not in the window) are dropped.
     std::vector<InputEvent> translate(const SDL_Event& e);
+
+    // Whether the SDL touch device with this id is a touch screen. SDL answers by default;
+    // tests, which have no touch hardware, stand in for it.
+    using DirectTouchQuery = std::function<bool(int64_t touch_id)>;
+    void set_direct_touch_query(DirectTouchQuery query) { _is_direct_touch = std::move(query); }
 
     PlatformFacts facts() const override;
     Vec2 window_size() const override;
@@ -83,6 +91,7 @@ class SdlApp final : public App {
     std::unique_ptr<AudioDevice> _audio;
     std::map<int, _SDL_GameController*> _pads; // by joystick instance id
     std::map<int64_t, int> _fingers;           // SDL finger id -> our touch index
+    DirectTouchQuery _is_direct_touch;
 };
 
 } // namespace kw

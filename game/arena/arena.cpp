@@ -7,9 +7,14 @@
 #include "engine/core/platform.h"
 #include "engine/core/scene_tree.h"
 #include "engine/core/utf8.h"
+#include "engine/ui/label.h"
+#include "engine/ui/ui_root.h"
 #include "game/arena/match/room_settings.h"
 #include "game/arena/net/peer_messages.h"
+#include "game/arena/ui/hud.h"
+#include "game/arena/ui/score_panel.h"
 #include "game/global/app_state.h"
+#include "game/global/input_bindings.h"
 
 namespace kw {
 
@@ -22,25 +27,6 @@ void log_chat(std::string_view text) {
 }
 
 } // namespace
-
-void add_play_actions(InputMap& input_map) {
-    struct Binding {
-        const char* action;
-        std::vector<Key> keys;
-        std::vector<PadButton> buttons;
-    };
-    const Binding bindings[] = {
-        {"move_up", {Key::W, Key::Up}, {PadButton::DpadUp}},
-        {"move_down", {Key::S, Key::Down}, {PadButton::DpadDown}},
-        {"move_left", {Key::A, Key::Left}, {PadButton::DpadLeft}},
-        {"move_right", {Key::D, Key::Right}, {PadButton::DpadRight}},
-        {"kick", {Key::Space, Key::X}, {PadButton::A}},
-    };
-    for (const Binding& b : bindings) {
-        if (!input_map.has_action(b.action))
-            input_map.add_action(b.action, b.keys, b.buttons);
-    }
-}
 
 Arena::Arena(AppState& app, ArenaOptions options)
     : Node("Arena"), _app(app), _options(std::move(options)), _match({}, this),
@@ -66,6 +52,7 @@ void Arena::_start() {
         return;
     _started = true;
     _sync_identity();
+    _build_ui();
     Platform* platform = tree() ? &tree()->platform() : nullptr;
 
     _match.load_teams_data(data_path(_options.teams_path));
@@ -83,7 +70,7 @@ void Arena::_start() {
     _match.apply_room_settings(read_room_settings(_app.room_metadata));
 
     if (tree()) {
-        add_play_actions(tree()->input_map());
+        add_game_actions(tree()->input_map());
         _sampler = std::make_unique<LocalInputSampler>(tree()->input_map());
         _sampler->set_override(_bot.get());
     }
@@ -93,8 +80,10 @@ void Arena::_start() {
     else
         _enter_room();
 
+    _hud->set_team_info(_match.teams, HOME_TEAM_ID, AWAY_TEAM_ID);
     _match.reset_ball_and_realign();
     _refresh_ball_3d_visibility();
+    _refresh_hud_visibility();
     // Self-assignment starts off; the window host hears it through this event.
     self_assign_changed(false);
 
@@ -172,6 +161,7 @@ void Arena::update(double dt) {
     _auto_start_if_ready();
     if (_view && tree())
         _view->update(dt, _match, _protocol.render_positions(), tree()->platform().window_size());
+    _update_hud();
     _write_state_dump(dt);
 }
 
@@ -181,6 +171,32 @@ void Arena::draw(Canvas& canvas) {
     const Vec2 steering = _sampler ? _sampler->local_input : Vec2{};
     _view->draw(canvas, _match, _protocol.render_positions(), steering,
                 tree() ? &tree()->platform().textures() : nullptr);
+}
+
+// ---- HUD ----
+
+void Arena::_build_ui() {
+    _hud = emplace_child<Hud>();
+    _ui_root = emplace_child<UiRoot>();
+}
+
+void Arena::_update_hud() {
+    _hud->set_score(_match.score.home, _match.score.away, _match.time_text());
+}
+
+void Arena::_refresh_hud_visibility() {
+    _hud->score_panel().set_visible(!_match.flow.stopped);
+}
+
+void Arena::_show_match_message() {
+    const MatchMessage message = _match.message();
+    _hud->set_match_message(message.text, message.color, message.shown());
+}
+
+MatchMessage Arena::shown_match_message() const {
+    if (!_hud || !_hud->match_message().is_visible())
+        return {};
+    return {_hud->match_message().text(), _hud->match_message().color()};
 }
 
 void Arena::_auto_start_if_ready() {
@@ -261,6 +277,8 @@ Json Arena::summary() {
     context.ball_drawn = _protocol.render_positions().ball_pos();
     context.tick = _current_tick();
     context.ball_track = &_options.state_dump.ball_track();
+    context.sent_messages = _app.sent_traffic().messages;
+    context.sent_bytes = _app.sent_traffic().bytes;
     _options.state_dump.take_rates(context);
     return make_arena_summary(_match, context);
 }
@@ -286,6 +304,15 @@ std::string Arena::host_id() const {
 void Arena::send_to(const std::string& peer_id, const Json& payload) {
     if (!_options.replay) // a replay's host is long gone
         _app.send_to(peer_id, payload);
+}
+
+bool Arena::relay_fans_out() const {
+    return _app.relay_offers(RELAY_FEATURE_MULTICAST);
+}
+
+void Arena::send_to_many(const std::vector<std::string>& peer_ids, const Json& payload) {
+    if (!_options.replay)
+        _app.send_to_many(peer_ids, payload);
 }
 
 void Arena::chat_line(const ChatLine& line) {
@@ -329,6 +356,7 @@ void Arena::match_started() {
     _record_match();
     _show_match_message();
     _refresh_ball_3d_visibility();
+    _refresh_hud_visibility();
 }
 
 void Arena::match_stopped() {
@@ -340,6 +368,7 @@ void Arena::match_stopped() {
     if (_match.identity.is_host && _sampler)
         _sampler->reset_kick();
     _refresh_ball_3d_visibility();
+    _refresh_hud_visibility();
 }
 
 void Arena::pause_changed(bool /*paused*/) {
@@ -366,10 +395,6 @@ void Arena::countdown_changed(bool /*active*/) {
 
 void Arena::ball_reset(Vec2 /*ball_pos*/) {
     _protocol.snapshots().reset_to_line_up(_match);
-}
-
-void Arena::_show_match_message() {
-    _match_message = _match.message();
 }
 
 void Arena::_refresh_ball_3d_visibility() {

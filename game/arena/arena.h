@@ -8,11 +8,14 @@
 // the per-frame update follow a fixed order; see arena.cpp.
 //
 // The match reports what happened (MatchEvents); the arena decides what each event means for
-// the scene, in one handler per event: the window host, the HUD and the touch controls take
-// their orders there once they exist, and until then the arena keeps the match message the
-// HUD will show. Components of the scene that may be missing (window host, HUD, touch
-// controls, menu buttons, score panel, 3D sub-view, sound players) are skipped while absent;
-// the chat window's lines go to the log until the window exists.
+// the scene, in one handler per event: the HUD, and the window host and the touch controls
+// once they exist, take their orders there. The HUD is always present; components of the scene
+// that may be missing (window host, touch controls, menu buttons, 3D sub-view, sound players)
+// are skipped while absent; the chat window's lines go to the log until the window exists.
+//
+// The scene's controls are its children, drawn over the world (and the 3D ball) that the
+// arena draws itself: the HUD layer first, then what opens over it; the UiRoot keeps itself
+// the last child.
 //
 // Needs: AppState (the link, the room, the settings) for the whole visit. Tells: `left`,
 // once, when the visit ends; what follows is the shell's choice.
@@ -39,12 +42,14 @@
 namespace kw {
 
 class AppState;
-class InputMap;
+class Hud;
+class UiRoot;
 
 struct ArenaOptions {
     std::vector<std::string> commands; // chat lines submitted once the arena has started
     int auto_start = 0;                // host: start once this many are on the sides; 0 off
     bool bot = false;                  // the local player is steered by BotAi
+    bool force_touch_controls = false; // the touch controls also without a touch screen
     std::string teams_path = "data/teams.json"; // under the data directory, or absolute
     ArenaStateDump state_dump;
     std::string record_path; // host: the whole visit into this replay file (--record)
@@ -54,9 +59,6 @@ struct ArenaOptions {
 
 inline constexpr const char* HOST_CLOSED_REASON = "Host closed the room.";
 inline constexpr const char* CONNECTION_LOST_REASON = "Connection lost.";
-
-// Binds the play actions (move_up/down/left/right, kick) unless they already exist.
-void add_play_actions(InputMap& input_map);
 
 class Arena final : public Node, public ReplicationHooks, public ChatHost, public ReplaySink {
   public:
@@ -93,14 +95,20 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost, publi
     bool is_leaving() const { return _leaving; }
     ReplayPlayback* playback() { return _playback.get(); } // nullptr unless playing a replay
     const ReplayRecorder* recorder() const { return _recorder.get(); } // nullptr: not recording
-    // What the HUD's match message shows, as of the match's last event.
-    const MatchMessage& shown_match_message() const { return _match_message; }
+    // The heads-up layer; nullptr before start-up. The menu buttons and the touch controls
+    // are added to it as children.
+    Hud* hud() { return _hud; }
+    UiRoot* ui_root() { return _ui_root; }
+    // What the HUD's match message shows (no text while hidden).
+    MatchMessage shown_match_message() const;
     // The summary the state dump writes.
     Json summary();
 
     // ---- ReplicationHooks ----
     std::string host_id() const override;
     void send_to(const std::string& peer_id, const Json& payload) override;
+    bool relay_fans_out() const override;
+    void send_to_many(const std::vector<std::string>& peer_ids, const Json& payload) override;
     void chat_line(const ChatLine& line) override;
     void log_line(std::string_view event, std::string_view name) override;
     void route_host_chat(const HostChatLine& line) override;
@@ -156,6 +164,12 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost, publi
     // Once: remember the reason, leave the room, tell `left`.
     void _return_to_lobby(const std::string& reason);
     void _sync_identity();
+    // The scene's controls: the HUD layer and the UiRoot.
+    void _build_ui();
+    // Every frame after the camera: score and time left.
+    void _update_hud();
+    // The score panel is shown exactly while a match is under way.
+    void _refresh_hud_visibility();
     void _show_match_message();
     void _refresh_ball_3d_visibility();
     void _count_traffic(const RelayMessage& message);
@@ -179,7 +193,8 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost, publi
     std::string _followed;                   // the player the replay's camera follows
     ConnectionBag _replay_connections;
     ConnectionBag _app_connections;
-    MatchMessage _match_message;
+    Hud* _hud = nullptr;
+    UiRoot* _ui_root = nullptr;
     bool _started = false;
     bool _leaving = false;
 };

@@ -8,8 +8,9 @@
 // The summary: who this program is in the room, every player (id, name, label, team), the
 // ball (the latest known position and the drawn one), the tick, the match state and
 // settings, the rates of snapshots and full states received (a client) or sent (the host)
-// per second over the last interval, and the ball's track: [tick, x, y] for the last ticks
-// seen, so that host and clients can be compared tick by tick. See docs/dedicated-host.md.
+// per second over the last interval, the ball's track: [tick, x, y] for the last ticks
+// seen, so that host and clients can be compared tick by tick, and what the program has sent
+// to the relay so far (messages and bytes). See docs/dedicated-host.md.
 
 #include "engine/core/json_read.h"
 #include "engine/core/vec2.h"
@@ -41,6 +42,9 @@ struct ArenaSummaryContext {
     double snaps_per_second = 0.0;
     double states_per_second = 0.0;
     const std::deque<BallTrackPoint>* ball_track = nullptr;
+    // Relay messages this program has sent since it started, and their bytes of JSON.
+    int64_t sent_messages = 0;
+    int64_t sent_bytes = 0;
 };
 
 Json make_arena_summary(const Match& match, const ArenaSummaryContext& context);

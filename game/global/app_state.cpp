@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 
+#include <algorithm>
 #include <random>
 
 namespace kw {
@@ -107,6 +108,7 @@ void AppState::connect_to_server() {
     // The old link goes without a notification: `disconnected` is for a link that was open
     // and closed, and the fresh one now stands for the connection.
     _connected = false;
+    relay_features.clear();
     _socket = std::make_unique<WebSocketClient>(options);
     _link_url = SERVER_URL;
     _link_opened = false;
@@ -146,6 +148,7 @@ void AppState::_follow_redirect(const std::string& url) {
     log::info("[AppState] The room is on " + url + "; moving the link there");
     WebSocketClient::Options options;
     options.extra_ca_file = _config.extra_ca_file;
+    relay_features.clear();
     _socket = std::make_unique<WebSocketClient>(options);
     _link_url = url;
     _link_starting = false;
@@ -162,11 +165,25 @@ void AppState::send(const Json& message) {
 }
 
 void AppState::_send_now(const Json& message) {
-    _socket->send_text(dump_json(message));
+    std::string text = dump_json(message);
+    ++_sent.messages;
+    _sent.bytes += static_cast<int64_t>(text.size());
+    _socket->send_text(std::move(text));
 }
 
 void AppState::send_to(std::string_view target_id, const Json& payload) {
     send(Json{{"type", "data"}, {"target", target_id}, {"payload", payload}});
+}
+
+void AppState::send_to_many(std::span<const std::string> target_ids, const Json& payload) {
+    Json targets = Json::array();
+    for (const std::string& id : target_ids)
+        targets.push_back(id);
+    send(Json{{"type", "data"}, {"targets", std::move(targets)}, {"payload", payload}});
+}
+
+bool AppState::relay_offers(std::string_view feature) const {
+    return std::find(relay_features.begin(), relay_features.end(), feature) != relay_features.end();
 }
 
 std::string AppState::generate_room_id() {
@@ -232,6 +249,10 @@ void AppState::_process_message(const RelayMessage& message) {
     switch (message.type) {
     case RelayType::Welcome:
         my_id = read_string(fields, "id", "");
+        relay_features.clear();
+        for (const Json& feature : read_array(fields, "features"))
+            if (feature.is_string())
+                relay_features.push_back(feature.get<std::string>());
         break;
     case RelayType::RoomCreated:
     case RelayType::RoomJoined:

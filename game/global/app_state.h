@@ -34,8 +34,10 @@
 #include <deque>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kw {
 
@@ -79,6 +81,9 @@ class AppState {
     std::string room_name;
     Json room_metadata = Json::object();
     std::string last_error;
+    // What the relay offers beyond the basic contract, from the link's "welcome" (for
+    // example RELAY_FEATURE_MULTICAST); empty until it arrives and on every new link.
+    std::vector<std::string> relay_features;
     double my_lat = 0.0; // degrees
     double my_lon = 0.0; // degrees
     bool has_location = false;
@@ -105,6 +110,16 @@ class AppState {
     std::string link_failure() const;
     void send(const Json& message);
     void send_to(std::string_view target_id, const Json& payload);
+    // One "data" naming every one of `target_ids`; only for a relay that offers
+    // RELAY_FEATURE_MULTICAST.
+    void send_to_many(std::span<const std::string> target_ids, const Json& payload);
+    bool relay_offers(std::string_view feature) const;
+    // Messages and their bytes (JSON text) handed to links since the start.
+    struct Traffic {
+        int64_t messages = 0;
+        int64_t bytes = 0;
+    };
+    const Traffic& sent_traffic() const { return _sent; }
     static std::string generate_room_id();
     static std::string escape_room_name(std::string_view name);
     void join_room(std::string_view id = {}, std::string_view name = {},
@@ -154,6 +169,7 @@ class AppState {
     bool _join_unanswered = false; // the last join has had no "room-created"/"room-joined" yet
     RelayRedirect _redirect;
     std::string _link_url; // where the current link goes: SERVER_URL, or where a join moved it
+    Traffic _sent;
     std::unique_ptr<HttpGet> _location_request;
     Connection _location_done;
     bool _location_fetching = false;

@@ -13,6 +13,9 @@
 
 namespace kw {
 
+// The feature a relay names in "welcome" when one "data" may name several receivers.
+inline constexpr std::string_view RELAY_FEATURE_MULTICAST = "multicast";
+
 enum class RelayType {
     Unknown, // a missing "type", or one this program does not know
     Welcome,

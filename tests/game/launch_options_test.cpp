@@ -1,5 +1,7 @@
 #include "game/launch_options.h"
 
+#include "game/direct_start.h"
+
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -71,6 +73,12 @@ TEST(LaunchOptions, TakesARightLine) {
     EXPECT_EQ(p.launch.options.host_room, "Friday Futsal");
     EXPECT_EQ(p.launch.options.data_dir, "/opt/kw");
     EXPECT_EQ(p.launch.options.relay_url, ""); // the same as no --relay
+    EXPECT_FALSE(direct_arena_options(p.launch.options).force_touch_controls);
+
+    // The arenas of the direct start and of the lobby take their options from here.
+    p = parse({"--touch"});
+    ASSERT_FALSE(p.launch.exit_now) << p.said;
+    EXPECT_TRUE(direct_arena_options(p.launch.options).force_touch_controls);
 }
 
 TEST(LaunchOptions, HelpTellsControlsEnvironmentExitStatusesAndExamples) {

@@ -3,6 +3,7 @@
 
 #include "game/arena/match/team_catalogue.h"
 #include "tests/integration/process_support.h"
+#include "tests/relay/ws_client_support.h"
 
 #include <gtest/gtest.h>
 
@@ -39,8 +40,9 @@ std::map<long long, Vec2> track_of(const Json& dump) {
 }
 
 // The ball on `client` follows `host` tick by tick: they share at least ten ticks, agree on
-// every shared one (snapshots round to 0.01), and the ball moved meanwhile.
-bool ball_follows(const Json& host, const Json& client, std::string& why) {
+// every shared one within `tolerance` (snapshots round to 0.01), and the ball moved
+// meanwhile.
+bool ball_follows(const Json& host, const Json& client, std::string& why, double tolerance = 0.02) {
     const auto h = track_of(host), c = track_of(client);
     int shared = 0;
     double span = 0.0;
@@ -50,7 +52,7 @@ bool ball_follows(const Json& host, const Json& client, std::string& why) {
         if (it == h.end())
             continue;
         ++shared;
-        if (pos.distance_to(it->second) > 0.02) {
+        if (pos.distance_to(it->second) > tolerance) {
             why = "tick " + std::to_string(tick) + " differs";
             return false;
         }
@@ -72,9 +74,11 @@ class DedicatedHostTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_FALSE(_dir.path().empty());
-        _relay = std::make_unique<ChildProcess>(
-            KW_RELAY_BIN, std::vector<std::string>{"--listen", "127.0.0.1:0", "--threads", "1"},
-            std::map<std::string, std::string>{}, _dir.path() / "relay", KW_SOURCE_DIR);
+        std::vector<std::string> args{"--listen", "127.0.0.1:0", "--threads", "1"};
+        args.insert(args.end(), _relay_args.begin(), _relay_args.end());
+        _relay =
+            std::make_unique<ChildProcess>(KW_RELAY_BIN, args, std::map<std::string, std::string>{},
+                                           _dir.path() / "relay", KW_SOURCE_DIR);
         ASSERT_TRUE(_relay->started());
         ASSERT_TRUE(wait_until(deadline_in(10), [&] {
             const std::string err = _relay->err();
@@ -118,12 +122,32 @@ class DedicatedHostTest : public ::testing::Test {
         return read_json_file(dump_path(name)).value_or(Json::object());
     }
 
+    // A counter of the relay's /metrics, -1 when it cannot be read.
+    int64_t relay_metric(const std::string& name) const {
+        const uint16_t port =
+            static_cast<uint16_t>(std::stoi(_relay_url.substr(_relay_url.rfind(':') + 1)));
+        const HttpResult metrics = http_get(port, "/metrics");
+        const size_t at = metrics.body.find("\n" + name + " ");
+        return at == std::string::npos ? -1 : std::stoll(metrics.body.substr(at + name.size() + 2));
+    }
+
+    std::vector<std::string> _relay_args; // besides the listen address and the thread
     TempDir _dir{"kw-dedicated-host"};
     std::unique_ptr<ChildProcess> _relay;
     std::string _relay_url;
 };
 
-TEST_F(DedicatedHostTest, HostAndTwoBotsPlayAndSeeEachOtherLeave) {
+// Both ways: a relay that fans out, and one told not to (as a relay without the feature).
+class DedicatedHostOnEitherRelay : public DedicatedHostTest,
+                                   public ::testing::WithParamInterface<bool> {
+  protected:
+    DedicatedHostOnEitherRelay() {
+        if (!GetParam())
+            _relay_args.push_back("--no-multicast");
+    }
+};
+
+TEST_P(DedicatedHostOnEitherRelay, HostAndTwoBotsPlayAndSeeEachOtherLeave) {
     auto host = start_game(
         "h", {"--host", "--command", "/auto_assign true", "--auto-start", "2", "--name", "Hosty"});
     const std::string key = room_key_of(*host);
@@ -180,6 +204,18 @@ TEST_F(DedicatedHostTest, HostAndTwoBotsPlayAndSeeEachOtherLeave) {
             << client << ": " << why;
     }
 
+    // Both clients see the same ball on every tick they share, to the last digit.
+    std::string same_why;
+    EXPECT_TRUE(wait_until(deadline_in(10), [&] {
+        return ball_follows(dump("c1"), dump("c2"), same_why, 1e-9);
+    })) << same_why;
+    // The host named both clients in one message exactly when the relay offers it.
+    const int64_t fanned = relay_metric("kickwire_relay_fanout_deliveries_total");
+    if (GetParam())
+        EXPECT_GT(fanned, 0);
+    else
+        EXPECT_EQ(fanned, 0);
+
     // About 60 snapshots and 10 full states a second reach each client.
     for (const std::string client : {"c1", "c2"}) {
         double snaps = 0, states = 0;
@@ -218,6 +254,9 @@ TEST_F(DedicatedHostTest, HostAndTwoBotsPlayAndSeeEachOtherLeave) {
     EXPECT_NE(bot1->err().find("Host closed the room."), std::string::npos) << bot1->err();
     EXPECT_EQ(read_string(dump("c1"), "last_error", ""), "Host closed the room.");
 }
+
+INSTANTIATE_TEST_SUITE_P(Relays, DedicatedHostOnEitherRelay, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "FanOut" : "WithoutFanOut"; });
 
 // A relay that stops answering without closing anything (here: stopped by a signal) ends
 // the match on both sides once the links' keep-alive gives up, after about 15 s.

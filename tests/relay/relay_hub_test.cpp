@@ -1,6 +1,7 @@
 #include "relay/rate_limiter.h"
 #include "relay/relay_hub.h"
 #include "relay/room_directory.h"
+#include "tests/relay/recording_sink.h"
 
 #include <gtest/gtest.h>
 
@@ -10,17 +11,6 @@
 
 namespace kw::relay {
 namespace {
-
-struct RecordingSink final : PeerSink {
-    std::vector<std::string> frames;
-    int close_code = 0;
-    void send(MessagePieces pieces) override {
-        std::string& text = frames.emplace_back();
-        for (std::string_view piece : pieces)
-            text.append(piece);
-    }
-    void close(uint16_t code, std::string_view) override { close_code = code; }
-};
 
 TEST(RateLimiterTest, BurstThenRefillThenCloseAfterConsecutiveDropSeconds) {
     RateLimiter limiter(10, 20, 5);

@@ -145,13 +145,15 @@ void ChatController::host_broadcast_chat(const std::string& sender_id,
         _hooks.spectator_message(payload);
 
     const std::string& my_id = _match.identity.my_id;
+    std::vector<std::string> receivers;
     for (const auto& [id, record] : _match.players) {
         if (id == my_id || id == sender_id)
             continue;
         if (team_only && record.team != sender_team)
             continue;
-        _hooks.send_to(id, payload);
+        receivers.push_back(id);
     }
+    _hooks.send_to_each(receivers, payload);
     const bool others_team_line = team_only && sender_id != my_id;
     if (others_team_line && _team_of_record(my_id) != sender_team)
         return;
@@ -352,29 +354,34 @@ SetupState ChatController::setup_state() const {
             _match.settings.auto_assign, _match.settings.self_assign};
 }
 
-void ChatController::_answer_setup(bool changed) {
-    if (changed)
-        _host.set_setup_state(setup_state());
+void ChatController::_answer_setup() {
+    // Refused or not: the window shows what it asked for until it hears the actual values.
+    _host.set_setup_state(setup_state());
 }
 
 void ChatController::on_setup_field_size_requested(std::string_view mode) {
-    _answer_setup(apply_field_size(mode));
+    apply_field_size(mode);
+    _answer_setup();
 }
 
 void ChatController::on_setup_auto_assign_requested(bool value) {
-    _answer_setup(apply_auto_assign(value));
+    apply_auto_assign(value);
+    _answer_setup();
 }
 
 void ChatController::on_setup_self_assign_requested(bool value) {
-    _answer_setup(apply_self_assign(value));
+    apply_self_assign(value);
+    _answer_setup();
 }
 
 void ChatController::on_setup_time_limit_requested(int64_t minutes) {
-    _answer_setup(apply_time_limit(minutes));
+    apply_time_limit(minutes);
+    _answer_setup();
 }
 
 void ChatController::on_setup_goal_limit_requested(int64_t goals) {
-    _answer_setup(apply_goal_limit(goals));
+    apply_goal_limit(goals);
+    _answer_setup();
 }
 
 // ---- answers ----

@@ -77,7 +77,8 @@ class ChatController {
     bool apply_time_limit(int64_t minutes);
     bool apply_goal_limit(int64_t goals);
 
-    // The setup window's requests: the same changes, answered with the full setup state.
+    // The setup window's requests: the same changes, each answered with the whole setup state,
+    // accepted or refused.
     void on_setup_field_size_requested(std::string_view mode);
     void on_setup_auto_assign_requested(bool value);
     void on_setup_self_assign_requested(bool value);
@@ -105,7 +106,7 @@ class ChatController {
     void _client_send_chat(const std::string& text, bool team_only, Color text_color);
     bool _refuse_on_client();
     bool _refuse_while_running();
-    void _answer_setup(bool changed);
+    void _answer_setup();
 
     // Index 0 of the team's colours; white for a spectator or an id without a record.
     Color _nick_color_of(std::string_view peer_id) const;

@@ -5,6 +5,7 @@
 #include "game/arena/match/match.h"
 #include "game/arena/net/peer_messages.h"
 #include "game/arena/net/replication_hooks.h"
+#include "game/global/player_limits.h"
 
 #include <algorithm>
 
@@ -17,6 +18,11 @@ constexpr int64_t INPUT_SEQ_RESTART_GAP = 1000;
 
 bool is_stale(int64_t seq, int64_t last) {
     return seq >= 0 && seq <= last && last - seq < INPUT_SEQ_RESTART_GAP;
+}
+
+std::string capped_line(std::string_view text, size_t chars) {
+    const std::string line = utf8::sanitize_line(text);
+    return line.substr(0, utf8::offset_of(line, chars));
 }
 
 } // namespace
@@ -44,10 +50,12 @@ void HostReplicator::handle_data(const RelayMessage& message) {
 void HostReplicator::_on_hello(const std::string& sender, const Json& payload) {
     PlayerRecord& record = *_match.players.find(sender);
     HelloMessage hello = decode_hello(payload);
+    // Names and labels are drawn on one line and go out in every full state: they are made
+    // one line and cut as the lobby's profile cuts its own.
     if (hello.name)
-        record.name = std::move(*hello.name);
+        record.name = capped_line(*hello.name, PLAYER_NAME_MAX_CHARS);
     if (hello.label)
-        record.label = std::move(*hello.label);
+        record.label = capped_line(*hello.label, PLAYER_LABEL_MAX_CHARS);
     // An empty name is announced as the rest of the room shows it.
     const std::string name = record.name.empty() ? "Player" : record.name;
     broadcast_state();
@@ -71,7 +79,12 @@ void HostReplicator::_on_input(const std::string& sender, const Json& payload) {
 void HostReplicator::_on_team_request(const std::string& sender, const Json& payload) {
     if (!_match.settings.self_assign)
         return;
-    _match.host_apply_team_assign(sender, decode_team_request(payload).team_id);
+    // A client may pick a side or the grandstand, nothing else: any other id would put it on
+    // the pitch with no side.
+    const std::string team_id = decode_team_request(payload).team_id;
+    if (team_id != HOME_TEAM_ID && team_id != AWAY_TEAM_ID && !team_id.empty())
+        return;
+    _match.host_apply_team_assign(sender, team_id);
 }
 
 void HostReplicator::_on_chat(const std::string& sender, const Json& payload) {
@@ -129,10 +142,13 @@ void HostReplicator::broadcast(const Json& payload) {
 }
 
 void HostReplicator::send_to_others(const Json& payload) {
+    std::vector<std::string> others;
+    others.reserve(_match.players.size());
     for (const auto& [id, record] : _match.players) {
         if (id != _match.identity.my_id)
-            _hooks.send_to(id, payload);
+            others.push_back(id);
     }
+    _hooks.send_to_each(others, payload);
 }
 
 } // namespace kw

@@ -33,7 +33,8 @@ class HostReplicator {
     void broadcast_sfx(std::string_view name);
     void broadcast_chat_log(std::string_view event, std::string_view name);
 
-    // The same payload to every record but the own one, in table order.
+    // The same payload to every record but the own one, in table order (in one message when
+    // the relay fans out).
     void send_to_others(const Json& payload);
     // send_to_others, and the same payload once to the spectator stream (ReplicationHooks).
     void broadcast(const Json& payload);

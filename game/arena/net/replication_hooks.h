@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kw {
 
@@ -38,6 +39,20 @@ class ReplicationHooks : public MatchEvents {
     virtual std::string host_id() const { return {}; }
     // One peer message to one peer (AppState::send_to in production).
     virtual void send_to(const std::string& /*peer_id*/, const Json& /*payload*/) {}
+    // Whether the relay delivers one message to several peers, as its "welcome" said.
+    virtual bool relay_fans_out() const { return false; }
+    // One peer message to several peers in one relay message; only while relay_fans_out().
+    virtual void send_to_many(const std::vector<std::string>& /*peer_ids*/,
+                              const Json& /*payload*/) {}
+
+    // The same peer message to each of `peer_ids`: one relay message for them all when the
+    // relay fans out and they are several, else one each, in order.
+    void send_to_each(const std::vector<std::string>& peer_ids, const Json& payload) {
+        if (peer_ids.size() > 1 && relay_fans_out())
+            return send_to_many(peer_ids, payload);
+        for (const std::string& id : peer_ids)
+            send_to(id, payload);
+    }
 
     // Chat window lines: a player's line, and a join or leave notice.
     virtual void chat_line(const ChatLine& /*line*/) {}

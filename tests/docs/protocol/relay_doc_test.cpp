@@ -3,6 +3,7 @@
 #include "relay/relay_hub.h"
 #include "tests/docs/protocol/doc_examples_support.h"
 #include "tests/game/global/app_state_support.h"
+#include "tests/relay/recording_sink.h"
 
 #include <gtest/gtest.h>
 
@@ -15,16 +16,6 @@ namespace {
 
 using test::canonical;
 using test::DocExample;
-
-struct RecordingSink final : relay::PeerSink {
-    std::vector<std::string> frames;
-    void send(relay::MessagePieces pieces) override {
-        std::string& text = frames.emplace_back();
-        for (std::string_view piece : pieces)
-            text.append(piece);
-    }
-    void close(uint16_t, std::string_view) override {}
-};
 
 // Every occurrence of `from` in `text` replaced by `to`.
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
@@ -74,7 +65,7 @@ class RelayReplay {
 
   private:
     struct Party {
-        std::shared_ptr<RecordingSink> sink = std::make_shared<RecordingSink>();
+        std::shared_ptr<relay::RecordingSink> sink = std::make_shared<relay::RecordingSink>();
         std::unique_ptr<relay::Peer> peer;
         size_t read = 0;
     };
@@ -111,6 +102,10 @@ class GameReplay {
                                  metadata);
         } else if (type == "leave-room") {
             c.peer.app.leave_room();
+        } else if (type == "data" && e.json.contains("targets")) {
+            const Json& targets = e.json["targets"];
+            ASSERT_TRUE(c.peer.app.relay_offers(RELAY_FEATURE_MULTICAST));
+            c.peer.app.send_to_many(targets.get<std::vector<std::string>>(), e.json["payload"]);
         } else if (type == "data") {
             c.peer.app.send_to(read_string(e.json, "target", ""), e.json["payload"]);
         } else {
@@ -138,6 +133,7 @@ class GameReplay {
         const std::string type = read_string(e.json, "type", "");
         if (type == "welcome") {
             EXPECT_EQ(app.my_id, read_string(e.json, "id", "?"));
+            EXPECT_EQ(Json(app.relay_features), read_array(e.json, "features"));
         } else if (type == "room-created" || type == "room-joined") {
             EXPECT_EQ(app.is_host, type == "room-created");
             EXPECT_EQ(app.host_id,

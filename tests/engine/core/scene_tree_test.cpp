@@ -226,6 +226,16 @@ TEST_F(SceneTreeTest, VisibilityIsInheritedAndFrameCountsTime) {
     EXPECT_TRUE(label->is_visible());
     EXPECT_FALSE(label->is_visible_in_tree());
 
+    // The notification tells of changes of the node's own flag only.
+    int panel_changes = 0, label_changes = 0;
+    Connection pc = panel->visibility_changed.connect([&] { ++panel_changes; });
+    Connection lc = label->visibility_changed.connect([&] { ++label_changes; });
+    panel->set_visible(true);
+    panel->set_visible(true);
+    panel->set_visible(false);
+    EXPECT_EQ(panel_changes, 2);
+    EXPECT_EQ(label_changes, 0);
+
     int started = 0;
     Connection c = tree.frame_started.connect([&] { ++started; });
     tree.frame(0.25);
@@ -233,6 +243,39 @@ TEST_F(SceneTreeTest, VisibilityIsInheritedAndFrameCountsTime) {
     EXPECT_EQ(started, 2);
     EXPECT_EQ(tree.frame_count(), 2u);
     EXPECT_DOUBLE_EQ(tree.time_seconds(), 0.75);
+}
+
+TEST_F(SceneTreeTest, DeferredCallsRunAtTheEndOfTheFrameInOrder) {
+    tree.set_scene(std::make_unique<Node>("S"));
+    Node* scene = tree.current_scene();
+    Probe* node = add(*scene, "N");
+    Probe* gone = add(*scene, "Gone");
+    take();
+
+    bool asked = false;
+    node->on_update = [&] {
+        if (std::exchange(asked, true))
+            return;
+        tree.call_deferred([&] {
+            log.push_back("first");
+            // Deferred by a deferred call: the end of the next frame.
+            tree.call_deferred([&] { log.push_back("next frame"); });
+        });
+        tree.call_deferred([&] { log.push_back("second"); }, node);
+        // Bound to a node that leaves before the end of the frame: dropped.
+        tree.call_deferred([&] { log.push_back("dropped"); }, gone);
+        scene->remove_child(gone).reset();
+        tree.create_tween()->tween_callback([&] { log.push_back("tween"); });
+    };
+    tree.frame(0.01);
+    EXPECT_EQ(take(), (Log{"N.update", "Gone.exit", "Gone.destroyed", "tween", "first", "second"}));
+    tree.frame(0.01);
+    EXPECT_EQ(take(), (Log{"N.update", "next frame"}));
+
+    // Bound to a node outside the tree: dropped at once.
+    Node outside("Outside");
+    tree.call_deferred([&] { log.push_back("outside"); }, &outside);
+    EXPECT_EQ(tree.deferred_count(), 0u);
 }
 
 } // namespace

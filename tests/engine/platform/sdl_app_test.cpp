@@ -20,6 +20,9 @@ class SdlAppTest : public ::testing::Test {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         _app = SdlApp::create("test").release();
+        // No touch hardware here: touch device 0 plays a touch screen, TRACKPAD a trackpad.
+        if (_app)
+            _app->set_direct_touch_query([](int64_t id) { return id != TRACKPAD; });
     }
     static void TearDownTestSuite() { delete _app; }
     void SetUp() override { ASSERT_TRUE(_app) << "no SDL video driver"; }
@@ -32,9 +35,13 @@ class SdlAppTest : public ::testing::Test {
         e.key.repeat = repeat;
         return e;
     }
-    static SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y) {
+    static constexpr SDL_TouchID TRACKPAD = 42;
+
+    static SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y,
+                            SDL_TouchID device = 0) {
         SDL_Event e{};
         e.type = type;
+        e.tfinger.touchId = device;
         e.tfinger.fingerId = id;
         e.tfinger.x = x;
         e.tfinger.y = y;
@@ -86,6 +93,35 @@ TEST_F(SdlAppTest, TouchBecomesWindowPixelsWithStableFingerIndices) {
     EXPECT_TRUE(_app->translate(finger(SDL_FINGERMOTION, 12345, 0.2f, 0.2f)).empty());
     _app->translate(finger(SDL_FINGERUP, 5, 0, 0));
     _app->translate(finger(SDL_FINGERUP, 77, 0, 0));
+}
+
+TEST_F(SdlAppTest, TrackpadTouchesAreDroppedAndMouseEventsMadeFromTouchesAreMarked) {
+    EXPECT_TRUE(_app->translate(finger(SDL_FINGERDOWN, 3, 0.5f, 0.5f, TRACKPAD)).empty());
+    EXPECT_TRUE(_app->translate(finger(SDL_FINGERUP, 3, 0.5f, 0.5f, TRACKPAD)).empty());
+
+    struct Case {
+        Uint32 type;
+        Uint32 which;
+        bool from_touch;
+    };
+    for (const Case c :
+         {Case{SDL_MOUSEBUTTONDOWN, SDL_TOUCH_MOUSEID, true},
+          Case{SDL_MOUSEBUTTONUP, SDL_TOUCH_MOUSEID, true},
+          Case{SDL_MOUSEMOTION, SDL_TOUCH_MOUSEID, true},
+          Case{SDL_MOUSEWHEEL, SDL_TOUCH_MOUSEID, true}, Case{SDL_MOUSEBUTTONDOWN, 0, false},
+          Case{SDL_MOUSEMOTION, 0, false}, Case{SDL_MOUSEWHEEL, 0, false}}) {
+        SDL_Event e{};
+        e.type = c.type;
+        if (c.type == SDL_MOUSEMOTION)
+            e.motion.which = c.which;
+        else if (c.type == SDL_MOUSEWHEEL)
+            e.wheel.which = c.which;
+        else {
+            e.button.which = c.which;
+            e.button.button = SDL_BUTTON_LEFT;
+        }
+        EXPECT_EQ(only(_app->translate(e)).from_touch, c.from_touch) << c.type << " " << c.which;
+    }
 }
 
 TEST_F(SdlAppTest, VirtualPadHotPlugsAndItsAxesAreNormalised) {

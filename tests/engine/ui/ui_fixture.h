@@ -31,7 +31,7 @@ namespace kw::test {
 
 class UiTestPlatform final : public Platform {
   public:
-    PlatformFacts facts() const override { return {}; }
+    PlatformFacts facts() const override { return platform_facts; }
     double frames_per_second() const override { return 60.0; }
     Vec2 window_size() const override { return window; }
     void start_text_input() override {
@@ -50,6 +50,7 @@ class UiTestPlatform final : public Platform {
     void request_quit(int) override {}
 
     Vec2 window{800, 600};
+    PlatformFacts platform_facts;
     std::string clipboard;
     int text_input_starts = 0;
     int text_input_stops = 0;

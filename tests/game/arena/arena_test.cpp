@@ -2,8 +2,12 @@
 #include "engine/core/scene_tree.h"
 #include "engine/platform/headless_app.h"
 #include "engine/platform/sdl_app.h"
+#include "engine/ui/label.h"
+#include "engine/ui/ui_root.h"
 #include "game/arena/arena.h"
 #include "game/arena/net/peer_messages.h"
+#include "game/arena/ui/hud.h"
+#include "game/arena/ui/score_panel.h"
 #include "game/global/app_state.h"
 #include "tests/game/offline_app_state.h"
 
@@ -298,6 +302,32 @@ TEST(ArenaFrame, TheHostShowsTheMessageOfTheMatchState) {
     EXPECT_EQ(f.arena->shown_match_message().text, "DEFEAT");
     f.arena->on_start_stop_requested();
     EXPECT_FALSE(f.arena->shown_match_message().shown());
+}
+
+// The controls draw over the world: the HUD is a child of the arena, and the UiRoot stays the
+// last child when more controls come after it. The score panel shows only during a match, with
+// the score and the time left of the same frame.
+TEST(ArenaHud, TheUiRootStaysLastAndTheScorePanelShowsDuringAMatch) {
+    ArenaFixture f(true);
+    ASSERT_NE(f.arena->hud(), nullptr);
+    EXPECT_EQ(f.arena->find_child(Hud::NAME, false), f.arena->hud());
+    f.arena->emplace_child<Control>("LaterLayer");
+    f.tree.frame(1.0 / 60.0);
+    EXPECT_EQ(f.arena->children().back().get(), static_cast<Node*>(f.arena->ui_root()));
+
+    const ScorePanel& panel = f.arena->hud()->score_panel();
+    EXPECT_FALSE(panel.is_visible());
+    EXPECT_EQ(panel.timer_label().text(), "04:00") << "the full limit while stopped";
+    f.arena->on_start_stop_requested();
+    EXPECT_TRUE(panel.is_visible());
+    f.match().score = {2, 1};
+    f.match().flow.time = 59.5;
+    f.tree.frame(1.0 / 60.0);
+    EXPECT_EQ(panel.home_row().score_label().text(), "2");
+    EXPECT_EQ(panel.away_row().score_label().text(), "1");
+    EXPECT_EQ(panel.timer_label().text(), "03:00");
+    f.arena->on_start_stop_requested();
+    EXPECT_FALSE(panel.is_visible());
 }
 
 } // namespace

@@ -224,15 +224,21 @@ TEST(ChatCommands, HelpListsEightCommandsOnTheHostAndThreeOnAClient) {
               "[09:05] Command list:\n/label <string>\n/t <string>\n/help");
 }
 
-TEST(ChatCommands, SetupWindowGetsTheWholeStateAfterAChange) {
+TEST(ChatCommands, SetupWindowGetsTheWholeStateAfterEveryRequest) {
     ChatFixture f(true);
     f.chat.on_setup_time_limit_requested(10);
-    f.chat.on_setup_goal_limit_requested(5); // unchanged: silent, no answer
-    f.chat.on_setup_field_size_requested("nope");
-    ASSERT_EQ(f.host.setup_states.size(), 1u);
-    EXPECT_EQ(f.host.setup_states[0], (SetupState{600.0, 5, "mini", false, false}));
+    f.chat.on_setup_goal_limit_requested(5);      // unchanged
+    f.chat.on_setup_field_size_requested("nope"); // refused
+    const SetupState after{600.0, 5, "mini", false, false};
+    EXPECT_EQ(f.host.setup_states, (std::vector<SetupState>{after, after, after}));
     ASSERT_EQ(f.host.lines.size(), 1u);
     EXPECT_EQ(f.host.lines[0], "[09:05] ERROR: Invalid size. Options: mini, small, medium, large.");
+
+    // A client's request is refused, and the window still hears the values it must show.
+    ChatFixture client(false);
+    client.chat.on_setup_self_assign_requested(true);
+    ASSERT_EQ(client.host.setup_states.size(), 1u);
+    EXPECT_FALSE(client.host.setup_states[0].self_assign);
 }
 
 // ---- routing ----
@@ -287,6 +293,21 @@ TEST(ChatRouting, TeamLinesReachOnlyTheSendersTeam) {
                       Color(TEAM_MESSAGE_COLOR.r, TEAM_MESSAGE_COLOR.g, TEAM_MESSAGE_COLOR.b));
         }
     }
+}
+
+TEST(ChatRouting, ARelayThatFansOutCarriesALineToSeveralInOneMessage) {
+    ChatFixture f(true, AWAY_TEAM_ID);
+    f.hooks.fans_out = true;
+    f.add("h2", HOME_TEAM_ID, "Hugo");
+    f.add("h3", HOME_TEAM_ID, "Hal");
+    f.chat.host_broadcast_chat("h1", "Hanna", "psst", true, TEAM_MESSAGE_COLOR);
+    ASSERT_EQ(f.hooks.sent.size(), 1u);
+    EXPECT_EQ(f.hooks.sent[0].peers, (std::vector<std::string>{"h2", "h3"}));
+    EXPECT_EQ(f.hooks.sent[0].payload["team_only"], true);
+    f.hooks.clear();
+    f.chat.host_broadcast_chat("a1", "Abel", "all of you", false, Color::transparent());
+    ASSERT_EQ(f.hooks.sent.size(), 1u);
+    EXPECT_EQ(f.hooks.sent[0].peers, (std::vector<std::string>{"h1", "s1", "h2", "h3"}));
 }
 
 TEST(ChatRouting, HostsOwnLineIsCutLikeAClients) {

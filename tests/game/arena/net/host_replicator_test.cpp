@@ -126,6 +126,12 @@ TEST_F(HostReplicatorTest, HelloOnlyFromAJoinedPeer) {
     data("c", {{"kind", "hello"}, {"name", ""}});
     EXPECT_EQ(hooks.logs, (decltype(hooks.logs){{"join", "Player"}}));
     EXPECT_EQ(hooks.sent_of("chat_log").at(0).payload["name"], "Player");
+
+    // A hello's name and label are made one line and cut to 24 and 2 characters.
+    data("c",
+         {{"kind", "hello"}, {"name", "Ann\nof " + std::string(10000, 'x')}, {"label", "ABC"}});
+    EXPECT_EQ(rec("c").name, "Ann of " + std::string(17, 'x'));
+    EXPECT_EQ(rec("c").label, "AB");
 }
 
 TEST_F(HostReplicatorTest, PingIsAnsweredForAnySender) {
@@ -145,6 +151,14 @@ TEST_F(HostReplicatorTest, TeamRequestOnlyWhileSelfAssignIsOn) {
     data("c", {{"kind", "team_request"}, {"team_id", std::string(AWAY_TEAM_ID)}});
     EXPECT_EQ(rec("c").team, AWAY_TEAM_ID);
     EXPECT_EQ(match.team_of("c"), AWAY_TEAM_ID);
+
+    // Only the two sides and the grandstand: another id is ignored, not taken as a side.
+    for (const char* bogus : {"red", "gb0hZ6 ", "GB0HZ6"}) {
+        data("c", {{"kind", "team_request"}, {"team_id", bogus}});
+        EXPECT_EQ(rec("c").team, AWAY_TEAM_ID) << bogus;
+    }
+    data("c", {{"kind", "team_request"}, {"team_id", ""}});
+    EXPECT_EQ(rec("c").team, "");
 }
 
 TEST_F(HostReplicatorTest, ChatIsTrimmedCheckedAndRoutedOnce) {
@@ -231,6 +245,32 @@ TEST_F(HostReplicatorTest, SnapAndStateGoToTheOthersInTableOrder) {
     EXPECT_EQ(hooks.sent[2].payload, Json({{"kind", "sfx"}, {"name", "kick"}}));
     for (const test::Sent& s : hooks.sent)
         EXPECT_NE(s.peer, "h");
+}
+
+TEST_F(HostReplicatorTest, ARelayThatFansOutGetsOneMessageForSeveralOthers) {
+    hooks.fans_out = true;
+    join("c1");
+    hooks.clear();
+    // One other: the plain form, whatever the relay offers.
+    proto.host().broadcast_snap();
+    ASSERT_EQ(hooks.sent.size(), 1u);
+    EXPECT_EQ(hooks.sent[0].peer, "c1");
+
+    join("c3");
+    join("c2");
+    hooks.clear();
+    proto.host().broadcast_snap();
+    proto.host().broadcast_state();
+    proto.host().broadcast_sfx("post");
+    proto.host().broadcast_chat_log("join", "Cleo");
+    ASSERT_EQ(hooks.sent.size(), 4u);
+    const std::vector<std::string> others{"c1", "c3", "c2"}; // table order
+    for (const test::Sent& s : hooks.sent) {
+        EXPECT_EQ(s.peer, "");
+        EXPECT_EQ(s.peers, others) << s.kind();
+    }
+    EXPECT_EQ(hooks.sent[0].kind(), "snap");
+    EXPECT_EQ(hooks.sent[1].payload["players"].size(), 4u);
 }
 
 TEST_F(HostReplicatorTest, PeerLeftGivesOneNoticeAndTellsTheOthers) {

@@ -15,14 +15,16 @@
 namespace kw::test {
 
 struct Sent {
-    std::string peer;
+    std::string peer; // "" for a message to several
     Json payload;
+    std::vector<std::string> peers; // the receivers of a message to several
     std::string kind() const { return payload.value("kind", ""); }
 };
 
 class RecordingHooks : public EventLog<ReplicationHooks> {
   public:
     std::string host;
+    bool fans_out = false; // the relay delivers one message to several peers
     SnapshotBuffer* buffer = nullptr;
     const MatchState* match = nullptr; // the line-up the buffer shows after a reset
 
@@ -33,7 +35,11 @@ class RecordingHooks : public EventLog<ReplicationHooks> {
 
     std::string host_id() const override { return host; }
     void send_to(const std::string& peer, const Json& payload) override {
-        sent.push_back({peer, payload});
+        sent.push_back({peer, payload, {}});
+    }
+    bool relay_fans_out() const override { return fans_out; }
+    void send_to_many(const std::vector<std::string>& peers, const Json& payload) override {
+        sent.push_back({"", payload, peers});
     }
     void chat_line(const ChatLine& line) override { chats.push_back(line); }
     void log_line(std::string_view event, std::string_view name) override {

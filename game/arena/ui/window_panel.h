@@ -1,0 +1,78 @@
+#pragma once
+
+// WindowPanel: the frame the arena's settings windows share. The theme's glass panel, centred
+// in its parent, with a title bar ending in the "CloseButton" (the window host closes on its
+// press) above the window's own rows.
+//
+// Sizes follow the window: every size is given in pixels at 1280x720 and applied again, times
+// the window's ui scale, whenever the window size changes. The ui scale grows with larger
+// windows and shrinks only as far as the panel must to fit a small screen, so text and touch
+// targets stay as large as the screen allows.
+
+#include "engine/ui/box_container.h"
+#include "engine/ui/panel.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kw {
+
+class Button;
+class Label;
+
+// The window size the sizes are given for.
+inline constexpr Vec2 UI_REFERENCE_WINDOW{1280.0, 720.0};
+// Share of the window's width and height a panel may take at most.
+inline constexpr double UI_FILL_WIDTH = 0.94;
+inline constexpr double UI_FILL_HEIGHT = 0.92;
+
+// The ui scale for a panel that measures `design` pixels at scale 1 in a window of `window`
+// pixels: the window's size against UI_REFERENCE_WINDOW, at least 1, then at most what
+// still fits the panel into the window.
+double window_ui_scale(Vec2 window, Vec2 design);
+
+// The caption of a switch.
+inline const char* on_off_caption(bool on) {
+    return on ? "ON" : "OFF";
+}
+
+class WindowPanel : public Panel {
+  public:
+    WindowPanel(std::string name, std::string title);
+
+    // Where the window's rows go, under the title bar.
+    VBox& body() const { return *_body; }
+    Button& close_button() const { return *_close; }
+    double ui_scale() const { return _ui_scale; }
+
+    // Follows the window size (also while hidden, so a window opens at the right size).
+    void update(double dt) override;
+
+  protected:
+    // `apply` sets sizes for a ui scale; it runs now (at scale 1) and at every change.
+    void on_ui_scale(std::function<void(double)> apply);
+    // Measures the panel again at the next update: rows were shown or hidden.
+    void refit() { _fitted_window = {}; }
+
+    // Builders in the windows' common look.
+    // A row of the window: a caption on the left, the row's controls after it.
+    HBox& add_row(Control& parent, std::string caption);
+    // A button whose caption is a value; wide enough that cycling values do not move it.
+    Button& add_value_button(Control& parent, std::string name, double width = 180.0);
+    // A value shown as text, centred in `width` pixels.
+    Label& add_value_label(Control& parent, std::string name, double width);
+    // The heading of a group of rows.
+    Label& add_group_heading(Control& parent, std::string text);
+
+  private:
+    void _apply_ui_scale(double scale);
+
+    VBox* _body = nullptr;
+    Button* _close = nullptr;
+    std::vector<std::function<void(double)>> _scaled;
+    double _ui_scale = 1.0;
+    Vec2 _fitted_window; // window size the scale was worked out for; zero: not yet
+};
+
+} // namespace kw

@@ -1,0 +1,124 @@
+#include "game/arena/ui/setup_window.h"
+
+#include "engine/ui/button.h"
+#include "tests/engine/ui/ui_fixture.h"
+
+#include <variant>
+
+namespace kw::test {
+namespace {
+
+using Request = std::variant<std::monostate, int64_t, std::string, bool>;
+
+class SetupWindowTest : public UiFixture {
+  protected:
+    SetupWindowTest() {
+        window = scene->emplace_child<SetupWindow>();
+        conns.add(window->time_limit_changed.connect([this](int64_t m) { note("time", m); }));
+        conns.add(window->goal_limit_changed.connect([this](int64_t g) { note("goals", g); }));
+        conns.add(
+            window->field_size_changed.connect([this](const std::string& s) { note("field", s); }));
+        conns.add(window->auto_assign_changed.connect([this](bool v) { note("auto", v); }));
+        conns.add(window->self_assign_changed.connect([this](bool v) { note("self", v); }));
+        frame();
+    }
+
+    void note(std::string what, Request value) {
+        requests.emplace_back(std::move(what), std::move(value));
+    }
+    Button& button(std::string_view name) const {
+        auto* b = window->find_child_as<Button>(name);
+        EXPECT_NE(b, nullptr) << name;
+        return *b;
+    }
+    std::string caption(std::string_view name) const { return button(name).text(); }
+
+    SetupWindow* window = nullptr;
+    std::vector<std::pair<std::string, Request>> requests;
+    ConnectionBag conns;
+};
+
+struct Settings {
+    double time_limit; // seconds
+    int64_t goal_limit;
+    std::string field;
+    bool auto_assign, self_assign;
+};
+
+TEST_F(SetupWindowTest, CaptionsShowTheConfiguredValuesOrTheFirstOption) {
+    const struct {
+        Settings in;
+        const char *time, *goals, *field, *auto_assign, *self_assign;
+    } cases[] = {
+        {{480.0, 5, "medium", true, false}, "8 MIN", "5", "MEDIUM", "ON", "OFF"},
+        {{719.6, 10, "LARGE", false, true}, "12 MIN", "10", "LARGE", "OFF", "ON"},
+        // Off the option tables: the first option.
+        {{300.0, 2, "huge", false, false}, "4 MIN", "3", "MINI", "OFF", "OFF"},
+        {{-60.0, 11, "", false, false}, "4 MIN", "3", "MINI", "OFF", "OFF"},
+    };
+    for (const auto& c : cases) {
+        window->configure(c.in.time_limit, c.in.goal_limit, c.in.field, c.in.auto_assign,
+                          c.in.self_assign);
+        EXPECT_EQ(caption("TimeLimitButton"), c.time) << c.in.time_limit;
+        EXPECT_EQ(caption("GoalLimitButton"), c.goals) << c.in.goal_limit;
+        EXPECT_EQ(caption("FieldSizeButton"), c.field) << c.in.field;
+        EXPECT_EQ(caption("AutoAssignButton"), c.auto_assign);
+        EXPECT_EQ(caption("SelfAssignButton"), c.self_assign);
+    }
+    EXPECT_TRUE(requests.empty()); // configuring asks for nothing
+}
+
+TEST_F(SetupWindowTest, APressStepsToTheNextOptionShowsItAndAsksForIt) {
+    const struct {
+        Settings in;
+        const char* button;
+        const char* caption;
+        const char* what;
+        Request asked;
+    } cases[] = {
+        {{300.0, 5, "mini", false, false}, "TimeLimitButton", "6 MIN", "time", int64_t{6}},
+        {{720.0, 5, "mini", false, false}, "TimeLimitButton", "4 MIN", "time", int64_t{4}},
+        {{600.0, 2, "mini", false, false}, "GoalLimitButton", "4", "goals", int64_t{4}},
+        {{600.0, 10, "mini", false, false}, "GoalLimitButton", "3", "goals", int64_t{3}},
+        {{600.0, 5, "medium", false, false},
+         "FieldSizeButton",
+         "LARGE",
+         "field",
+         std::string("large")},
+        {{600.0, 5, "large", false, false},
+         "FieldSizeButton",
+         "MINI",
+         "field",
+         std::string("mini")},
+        {{600.0, 5, "mini", false, true}, "AutoAssignButton", "ON", "auto", true},
+        {{600.0, 5, "mini", false, true}, "SelfAssignButton", "OFF", "self", false},
+    };
+    for (const auto& c : cases) {
+        window->configure(c.in.time_limit, c.in.goal_limit, c.in.field, c.in.auto_assign,
+                          c.in.self_assign);
+        requests.clear();
+        button(c.button).press();
+        EXPECT_EQ(caption(c.button), c.caption) << c.button;
+        ASSERT_EQ(requests.size(), 1u) << c.button;
+        EXPECT_EQ(requests[0].first, c.what);
+        EXPECT_EQ(requests[0].second, c.asked) << c.button;
+    }
+}
+
+TEST_F(SetupWindowTest, TheArenasAnswerReplacesTheAskedValue) {
+    window->configure(600.0, 5, "small", false, false);
+    button("FieldSizeButton").press();
+    button("TimeLimitButton").press();
+    EXPECT_EQ(caption("FieldSizeButton"), "MEDIUM"); // shown at once, before any answer
+    EXPECT_EQ(caption("TimeLimitButton"), "12 MIN");
+    // Refused: the arena hands back the values it kept.
+    window->configure(600.0, 5, "small", false, false);
+    EXPECT_EQ(caption("FieldSizeButton"), "SMALL");
+    EXPECT_EQ(caption("TimeLimitButton"), "10 MIN");
+    // The next press starts from the arena's value again.
+    button("TimeLimitButton").press();
+    EXPECT_EQ(requests.back(), (std::pair<std::string, Request>{"time", int64_t{12}}));
+}
+
+} // namespace
+} // namespace kw::test
