@@ -2,6 +2,7 @@
 // observed through the state dumps they write once a second.
 
 #include "game/arena/match/team_catalogue.h"
+#include "game/arena/replay/replay_file.h"
 #include "tests/integration/process_support.h"
 #include "tests/relay/ws_client_support.h"
 
@@ -296,6 +297,42 @@ TEST_F(DedicatedHostTest, FramesAndSigtermEndCleanlyAndAJoinOfNoRoomFails) {
     EXPECT_NE(*code, 0);
     EXPECT_NE(lost->err().find("No room with the key abcdef."), std::string::npos) << lost->err();
     EXPECT_EQ(lost->out().find("room-"), std::string::npos);
+}
+
+// A dedicated host records the visit; it is killed in the middle of the match. What it left
+// plays headless to its last complete block, and the ball there is the bot's ball, tick for
+// tick.
+TEST_F(DedicatedHostTest, AKilledHostLeavesAReplayThatPlaysWhatTheBotsSaw) {
+    const fs::path replay = _dir.path() / "visit.kwreplay";
+    auto host = start_game("h", {"--host", "--command", "/auto_assign true", "--auto-start", "2",
+                                 "--record", replay.string()});
+    const std::string key = room_key_of(*host);
+    ASSERT_EQ(key.size(), 6u) << host->err();
+    auto bot1 = start_game("c1", {"--join", key, "--bot"});
+    auto bot2 = start_game("c2", {"--join", key, "--bot"});
+    ASSERT_TRUE(wait_until(deadline_in(25), [&] {
+        return match_running(dump("c1")) &&
+               read_float(read_object(dump("c1"), "match"), "match_time", 0.0) >= 2.0;
+    })) << dump("c1");
+    const std::string host_id = read_string(dump("h"), "my_id", "");
+    host->kill_now(SIGKILL);
+    ASSERT_TRUE(bot1->wait_exit(deadline_in(10)).has_value()); // its last dump is written
+
+    const ReplayOpenResult opened = open_replay(replay);
+    ASSERT_TRUE(opened.file) << opened.error;
+    EXPECT_GE(opened.file->blocks, 5u);
+    EXPECT_EQ(opened.file->header.host_id, host_id);
+    const double duration = opened.file->duration();
+    EXPECT_GT(duration, 7.0) << "the wait for the bots, the countdown and two seconds of play";
+
+    auto viewer =
+        start_game("v", {"--replay", replay.string(), "--seconds", std::to_string(duration + 1.5)});
+    const std::optional<int> code = viewer->wait_exit(deadline_in(duration + 15));
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(*code, 0) << viewer->err();
+    EXPECT_EQ(players_of(dump("v")), players_of(dump("c1")));
+    std::string why;
+    EXPECT_TRUE(ball_follows(dump("c1"), dump("v"), why, 1e-9)) << why;
 }
 
 } // namespace

@@ -23,7 +23,7 @@ namespace kw {
 struct ReplayWriterOptions {
     double block_seconds = 1.0;      // of recorded time per block
     size_t block_bytes = 256u << 10; // of raw record bytes per block
-    int level = 3;                   // zstd compression level
+    int level = 1; // zstd's; on this stream of JSON numbers higher levels gain little
 };
 
 class ReplayWriter {
