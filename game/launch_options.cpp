@@ -13,8 +13,9 @@ namespace {
 constexpr const char* HELP_FOOTER = R"(Controls:
   move             W A S D or the arrow keys; gamepad: D-pad
   kick             Space or X; gamepad: A
+  chat             Enter or T opens and closes the chat; /help there lists the commands
   confirm          Enter or Space; gamepad: A
-  go back          Escape; gamepad: B
+  go back          Escape (closes the open window); gamepad: B
 
 Environment:
   KICKWIRE_RELAY_URL   relay URL when --relay is not given (ws:// or wss://)
@@ -111,6 +112,8 @@ ParsedLaunch parse_launch_options(int argc, char** argv) {
     app.add_option("--screenshot", o.screenshot, "Save the last frame as a PNG file")
         ->type_name("FILE");
     app.add_flag("--ui-gallery", o.ui_gallery, "Show every widget in its states");
+    app.add_flag("--engine-preview", o.engine_preview,
+                 "Show the engine's drawing demo (antialiased and not) instead of the game");
     app.add_option("--renderer", o.renderer,
                    "SDL render driver: software, opengl, opengles2 (default: KICKWIRE_RENDERER, "
                    "else the cheapest for this machine)");

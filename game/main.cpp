@@ -121,6 +121,16 @@ int run_replay(kw::App& app, kw::SceneTree& tree, kw::AppState& state,
     return app.run(tree, router.first_arena(std::move(arena)), run_options(options));
 }
 
+// The game as a player starts it: the splash, then the lobby, the arena and back.
+int run_lobby_game(kw::App& app, kw::SceneTree& tree, kw::AppState& state,
+                   const kw::LaunchOptions& options) {
+    kw::SceneRouter router(tree, state, kw::SceneRouter::AfterArena::Lobby, std::cerr);
+    auto first = router.splash(kw::direct_arena_options(options));
+    const int code = app.run(tree, std::move(first), run_options(options));
+    kw::finish_direct_start(state);
+    return code;
+}
+
 int run_game(kw::App& app, const kw::LaunchOptions& options) {
     // The app state outlives every screen: the tree (and the scene in it) goes first.
     kw::AppState state(app_state_config(options, app));
@@ -138,9 +148,11 @@ int run_game(kw::App& app, const kw::LaunchOptions& options) {
         return app.run(tree, std::make_unique<kw::UiGallery>(), run_options(options));
     if (!options.replay_path.empty())
         return run_replay(app, tree, state, options);
+    if (options.engine_preview)
+        return app.run(tree, std::make_unique<kw::PlaceholderScene>(), run_options(options));
     const std::optional<kw::DirectStartRequest> direct = kw::DirectStartRequest::from(options);
     if (!direct)
-        return app.run(tree, std::make_unique<kw::PlaceholderScene>(), run_options(options));
+        return run_lobby_game(app, tree, state, options);
 
     // Nobody to pick a name in a lobby: a dedicated host or bot without one gets a plain one.
     if (state.player_name.empty())

@@ -1,8 +1,11 @@
 #include "game/scene_router.h"
 
+#include "engine/core/log.h"
 #include "engine/core/platform.h"
 #include "engine/core/scene_tree.h"
-#include "game/lobby/lobby_placeholder.h"
+#include "game/global/app_state.h"
+#include "game/lobby/lobby.h"
+#include "game/splash/splash_screen.h"
 
 #include <ostream>
 
@@ -20,6 +23,31 @@ std::unique_ptr<Node> SceneRouter::direct_start(DirectStartRequest request,
     auto scene = std::make_unique<DirectStartScene>(_app, std::move(request), _display, out, _err);
     _scene_notification = scene->room_entered.connect([this] { _on_room_entered(); });
     return scene;
+}
+
+std::unique_ptr<Node> SceneRouter::splash(ArenaOptions arena_options) {
+    _arena_options = std::move(arena_options);
+    auto scene = std::make_unique<SplashScreen>();
+    _scene_notification = scene->finished.connect([this] {
+        log::info("[SceneRouter] Lobby");
+        _tree.change_scene(lobby());
+    });
+    return scene;
+}
+
+std::unique_ptr<Node> SceneRouter::lobby() {
+    auto scene = std::make_unique<Lobby>(_app);
+    _scene_notification = scene->room_entered.connect(
+        [this](std::vector<RelayMessage>& later) { _on_lobby_room_entered(later); });
+    return scene;
+}
+
+void SceneRouter::_on_lobby_room_entered(std::vector<RelayMessage>& later_messages) {
+    ArenaOptions options = _arena_options;
+    options.early_messages = std::move(later_messages);
+    log::info("[SceneRouter] Arena: " +
+              std::string(_app.is_host ? "room-created " : "room-joined ") + _app.room_id);
+    open_arena(std::move(options));
 }
 
 void SceneRouter::open_arena(ArenaOptions options) {
@@ -43,7 +71,9 @@ void SceneRouter::_on_room_entered() {
 
 void SceneRouter::_on_arena_left(const std::string& reason) {
     if (_after_arena == AfterArena::Lobby) {
-        _tree.change_scene(std::make_unique<LobbyPlaceholder>(reason));
+        _app.last_error = reason;
+        log::info("[SceneRouter] Lobby" + (reason.empty() ? "" : ": " + reason));
+        _tree.change_scene(lobby());
         return;
     }
     if (reason.empty())

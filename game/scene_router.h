@@ -1,8 +1,9 @@
 #pragma once
 
 // SceneRouter: the scene flow of a run. A screen never names the screen that follows it; it
-// tells what happened (the direct start: the relay confirmed the room; the arena: it was
-// left, with the reason) and the router opens what comes next.
+// tells what happened (the splash: it has finished; the lobby and the direct start: the relay
+// confirmed the room; the arena: it was left, with the reason) and the router opens what
+// comes next: splash, lobby, arena and back to a fresh lobby.
 //
 // After the arena comes either the end of the program, for a run that began with a direct
 // start (exit status 0 after a clean leave, 1 with the reason on the error stream
@@ -43,6 +44,12 @@ class SceneRouter {
     std::unique_ptr<Node> direct_start(DirectStartRequest request, ArenaOptions arena_options,
                                        std::ostream& out);
 
+    // The first scene of a run with neither --host nor --join: the splash, then the lobby.
+    // The arenas the lobby opens get `arena_options` (commands, auto-start, bot, state dump).
+    std::unique_ptr<Node> splash(ArenaOptions arena_options);
+    // A fresh lobby; it shows a reason left in AppState's last_error once.
+    std::unique_ptr<Node> lobby();
+
     // Replaces the current scene with the arena at the end of the frame.
     void open_arena(ArenaOptions options);
     // The arena as a first scene (a replay), with its end routed as any arena's.
@@ -51,6 +58,7 @@ class SceneRouter {
   private:
     std::unique_ptr<Arena> _make_arena(ArenaOptions options);
     void _on_room_entered();
+    void _on_lobby_room_entered(std::vector<RelayMessage>& later_messages);
     void _on_arena_left(const std::string& reason);
 
     SceneTree& _tree;
@@ -58,7 +66,7 @@ class SceneRouter {
     AfterArena _after_arena;
     std::ostream& _err;
     FailureDisplay _display;
-    ArenaOptions _arena_options;    // for the arena that follows the direct start
+    ArenaOptions _arena_options;    // for the arenas that follow the direct start or the lobby
     Connection _scene_notification; // from the scene the router opened last
 };
 

@@ -4,7 +4,10 @@
 // Per room: the host sends each of its 11 members a ~400-byte snapshot 60 times a second
 // and a ~1500-byte state 10 times a second; each member sends the host an ~80-byte input 60
 // times a second. Every payload carries its send time; the receiver (same process, same
-// steady clock) records the difference.
+// steady clock) records the difference. With --fan-out the host sends each snapshot and
+// state once, naming all 11 members in "targets" (the relay's feature "multicast"); the
+// members receive the same.
+
 //
 // --idle N instead opens N connections that only read their welcome, and reports the
 // relay's resident memory per connection.
@@ -71,20 +74,25 @@ Stats& thread_stats() {
     return *stats;
 }
 
-// `{"type":"data","target":ID,"payload":{"t":"<20 digits>","k":KIND,"d":"xxx"}}` of about
-// `bytes`; the 20 digit slot is overwritten on every send.
+// `{"type":"data",TO,"payload":{"t":"<20 digits>","k":KIND,"d":"xxx"}}` with TO a
+// `"target":ID` or `"targets":[...]`, padded so that a message to one target is about
+// `bytes` (the payload is the same size either way); the 20 digit slot is overwritten on
+// every send.
 struct Template {
     std::string text;
     size_t t_at = 0;
-    Template(const std::string& target, const char* kind, size_t bytes) {
-        text = R"({"type":"data","target":")" + target + R"(","payload":{"t":")";
+    Template(const std::string& to, const char* kind, size_t bytes) {
+        const std::string one_target = R"("target":"000000000000")";
+        text = R"({"type":"data",)" + to + R"(,"payload":{"t":")";
         t_at = text.size();
         text += std::string(20, '0') + R"(","k":")" + kind + R"(","d":")";
         const size_t tail = 4;
-        if (text.size() + tail < bytes)
-            text += std::string(bytes - text.size() - tail, 'x');
+        const size_t as_one = text.size() - to.size() + one_target.size();
+        if (as_one + tail < bytes)
+            text += std::string(bytes - as_one - tail, 'x');
         text += R"("}})";
     }
+    static std::string to(const std::string& id) { return R"("target":")" + id + '"'; }
     std::string stamped() const {
         std::string out = text;
         char digits[21];
@@ -209,7 +217,8 @@ class Room {
     Room(net::io_context& ioc, int index)
         : _strand(net::make_strand(ioc)), _timer(_strand), _index(index) {}
 
-    bool open(const tcp::endpoint& at, const std::string& project, std::string& error) {
+    bool open(const tcp::endpoint& at, const std::string& project, bool fan_out,
+              std::string& error) {
         for (int i = 0; i < PEERS_PER_ROOM; ++i) {
             _peers.push_back(std::make_unique<Peer>(_strand));
             if (!_peers.back()->open(at, error))
@@ -224,10 +233,18 @@ class Room {
             }
         }
         const std::string& host = _peers[0]->id;
+        std::string all = R"("targets":[)";
         for (int i = 1; i < PEERS_PER_ROOM; ++i) {
-            _snapshot.emplace_back(_peers[i]->id, "snap", SNAPSHOT_BYTES);
-            _state.emplace_back(_peers[i]->id, "state", STATE_BYTES);
-            _input.emplace_back(host, "input", INPUT_BYTES);
+            all += (i > 1 ? ",\"" : "\"") + _peers[i]->id + '"';
+            if (!fan_out) {
+                _snapshot.emplace_back(Template::to(_peers[i]->id), "snap", SNAPSHOT_BYTES);
+                _state.emplace_back(Template::to(_peers[i]->id), "state", STATE_BYTES);
+            }
+            _input.emplace_back(Template::to(host), "input", INPUT_BYTES);
+        }
+        if (fan_out) {
+            _snapshot.emplace_back(all + "]", "snap", SNAPSHOT_BYTES);
+            _state.emplace_back(all + "]", "state", STATE_BYTES);
         }
         return true;
     }
@@ -271,12 +288,13 @@ class Room {
 
     void _on_tick() {
         Peer& host = *_peers[0];
-        for (int i = 1; i < PEERS_PER_ROOM; ++i) {
-            host.send(_snapshot[i - 1].stamped());
+        for (size_t i = 0; i < _snapshot.size(); ++i) {
+            host.send(_snapshot[i].stamped());
             if (_tick % 6 == 0)
-                host.send(_state[i - 1].stamped());
-            _peers[i]->send(_input[i - 1].stamped());
+                host.send(_state[i].stamped());
         }
+        for (int i = 1; i < PEERS_PER_ROOM; ++i)
+            _peers[i]->send(_input[i - 1].stamped());
         ++_tick;
     }
 };
@@ -367,6 +385,9 @@ int main(int argc, char** argv) {
     app.add_option("--pid", pid, "the relay's process id, for CPU and memory");
     app.add_option("--idle", idle, "open this many idle connections and report memory instead");
     app.add_option("--project", project);
+    bool fan_out = false;
+    app.add_flag("--fan-out", fan_out,
+                 "the host sends each snapshot and state once for all members (\"targets\")");
     CLI11_PARSE(app, argc, argv);
 
     const tcp::endpoint at(net::ip::make_address(host), static_cast<uint16_t>(port));
@@ -378,7 +399,7 @@ int main(int argc, char** argv) {
     for (int r = 0; r < rooms; ++r) {
         all.push_back(std::make_unique<Room>(ioc, r));
         std::string error;
-        if (!all.back()->open(at, project, error)) {
+        if (!all.back()->open(at, project, fan_out, error)) {
             std::cerr << "room " << r << ": " << error << "\n";
             return 1;
         }
@@ -423,16 +444,17 @@ int main(int argc, char** argv) {
         }
     }
     const double expected = rooms * 11.0 * (60 + 10 + 60);
-    std::printf(
-        "rooms=%d expected_per_s=%.0f sent_per_s=%.0f delivered_per_s=%.0f "
-        "p50_ms=%.3f p99_ms=%.3f p999_ms=%.3f relay_cpu_pct=%.0f cpu_us_per_msg=%.1f "
-        "relay_rss_mib=%.1f relay_peak_mib=%.1f generator_lagged=%llu\n",
-        rooms, expected, sent / elapsed, received / elapsed, percentile_ms(hist, received, 0.50),
-        percentile_ms(hist, received, 0.99), percentile_ms(hist, received, 0.999),
-        pid ? 100.0 * (end.cpu_seconds - start.cpu_seconds) / elapsed : 0.0,
-        pid && received
-            ? 1e6 * (end.cpu_seconds - start.cpu_seconds) / static_cast<double>(received)
-            : 0.0,
-        end.rss_kib / 1024.0, end.hwm_kib / 1024.0, static_cast<unsigned long long>(lagged));
+    std::printf("rooms=%d fan_out=%d expected_per_s=%.0f sent_per_s=%.0f delivered_per_s=%.0f "
+                "p50_ms=%.3f p99_ms=%.3f p999_ms=%.3f relay_cpu_pct=%.0f cpu_us_per_msg=%.1f "
+                "relay_rss_mib=%.1f relay_peak_mib=%.1f generator_lagged=%llu\n",
+                rooms, fan_out ? 1 : 0, expected, sent / elapsed, received / elapsed,
+                percentile_ms(hist, received, 0.50), percentile_ms(hist, received, 0.99),
+                percentile_ms(hist, received, 0.999),
+                pid ? 100.0 * (end.cpu_seconds - start.cpu_seconds) / elapsed : 0.0,
+                pid && received
+                    ? 1e6 * (end.cpu_seconds - start.cpu_seconds) / static_cast<double>(received)
+                    : 0.0,
+                end.rss_kib / 1024.0, end.hwm_kib / 1024.0,
+                static_cast<unsigned long long>(lagged));
     return 0;
 }

@@ -13,7 +13,9 @@
 # to its own cores: RELAY_CPUS (default 0-7, the relay runs one thread per core there) and
 # GEN_CPUS (default 8-14, the generator runs as many threads). The Node relays are one
 # thread by nature and get the same cores. "cpu_us_per_msg" is the relay's CPU time over
-# the messages delivered.
+# the messages delivered. The kinds ending in -fanout run the same relay while the
+# generator's hosts send each snapshot and state once for all members ("targets"), as the
+# game does with a relay that offers it.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="$root/build/relay-release"
@@ -23,7 +25,7 @@ RELAY_THREADS="${RELAY_THREADS:-8}"
 GEN_THREADS="${GEN_THREADS:-7}"
 SECONDS_MEASURED="${SECONDS_MEASURED:-5}"
 P99_LIMIT_MS=5
-KINDS="${KINDS:-kickwire kickwire-1t node-ws node-uws}"
+KINDS="${KINDS:-kickwire kickwire-fanout kickwire-1t kickwire-1t-fanout node-ws node-uws}"
 ROOMS=("$@")
 [ ${#ROOMS[@]} -gt 0 ] || ROOMS=(5 10 15 20 30 40 50 60 70 80 100 125 150 200)
 
@@ -58,11 +60,11 @@ wait_port() {
 start_relay() { # kind
     port=$((port + 1))
     case "$1" in
-    kickwire)
+    kickwire | kickwire-fanout)
         taskset -c "$RELAY_CPUS" "$relay_bin" --listen "127.0.0.1:$port" \
             --threads "$RELAY_THREADS" 2>/dev/null &
         ;;
-    kickwire-1t)
+    kickwire-1t | kickwire-1t-fanout)
         taskset -c "$RELAY_CPUS" "$relay_bin" --listen "127.0.0.1:$port" --threads 1 \
             2>/dev/null &
         ;;
@@ -89,9 +91,11 @@ for kind in $KINDS; do
     best[$kind]=0
     for r in "${ROOMS[@]}"; do
         start_relay "$kind"
+        fan_out=()
+        [[ "$kind" == *-fanout ]] && fan_out=(--fan-out)
         line=$(taskset -c "$GEN_CPUS" "$load_bin" --port "$port" --rooms "$r" \
             --threads "$GEN_THREADS" --pid "$pid" --warmup 2 --seconds "$SECONDS_MEASURED" \
-            2>&1 | tail -1) || true
+            "${fan_out[@]}" 2>&1 | tail -1) || true
         stop_relay
         echo "$kind $line"
         p99=$(field "$line" p99_ms)
@@ -108,7 +112,7 @@ for kind in $KINDS; do
 done
 
 for kind in $KINDS; do
-    [ "$kind" = kickwire-1t ] && continue
+    [[ "$kind" == kickwire-1t* || "$kind" == *-fanout ]] && continue
     start_relay "$kind"
     echo "$kind idle: $("$load_bin" --port "$port" --idle 5000 --pid "$pid")"
     stop_relay

@@ -7,10 +7,13 @@
 #include "engine/core/platform.h"
 #include "engine/core/scene_tree.h"
 #include "engine/core/utf8.h"
+#include "engine/ui/base_button.h"
 #include "engine/ui/label.h"
+#include "engine/ui/line_edit.h"
 #include "engine/ui/ui_root.h"
 #include "game/arena/match/room_settings.h"
 #include "game/arena/net/peer_messages.h"
+#include "game/arena/ui/chat_window.h"
 #include "game/arena/ui/hud.h"
 #include "game/arena/ui/score_panel.h"
 #include "game/global/app_state.h"
@@ -89,6 +92,7 @@ void Arena::_start() {
 
     for (const std::string& line : _options.commands)
         _chat.on_chat_message_submitted(line);
+    _take_early_messages();
     _start_recording();
     _add_replay_bar();
 }
@@ -99,6 +103,7 @@ void Arena::_enter_room() {
     _app_connections += _app.connected.connect([this] { _on_connected(); });
     _app_connections += _app.disconnected.connect([this] { _on_disconnected(); });
     _app_connections += _app.host_disconnected.connect([this] { _on_host_disconnected(); });
+    _hud->attach(_app);
     _app.connect_to_server();
 
     if (_match.identity.is_host) {
@@ -107,6 +112,13 @@ void Arena::_enter_room() {
     } else {
         _protocol.client().send_hello();
     }
+}
+
+void Arena::_take_early_messages() {
+    std::vector<RelayMessage> early = std::move(_options.early_messages);
+    _options.early_messages.clear();
+    for (const RelayMessage& message : early)
+        _on_message(message);
 }
 
 void Arena::apply_preferences() {
@@ -161,7 +173,7 @@ void Arena::update(double dt) {
     _auto_start_if_ready();
     if (_view && tree())
         _view->update(dt, _match, _protocol.render_positions(), tree()->platform().window_size());
-    _update_hud();
+    _update_hud(dt);
     _write_state_dump(dt);
 }
 
@@ -177,11 +189,63 @@ void Arena::draw(Canvas& canvas) {
 
 void Arena::_build_ui() {
     _hud = emplace_child<Hud>();
+    // Until a window host holds it, the chat window is the arena's own and opens by its
+    // shortcut.
+    auto* chat = emplace_child<ChatWindow>();
+    chat->set_visible(false);
+    _ui_connections += chat->message_submitted.connect(
+        [this](const std::string& text) { on_chat_message_submitted(text); });
+    if (auto* close = chat->find_child_as<BaseButton>("CloseButton"))
+        _ui_connections += close->pressed.connect([this] { _hide_chat_window(); });
     _ui_root = emplace_child<UiRoot>();
 }
 
-void Arena::_update_hud() {
+void Arena::_update_hud(double dt) {
     _hud->set_score(_match.score.home, _match.score.away, _match.time_text());
+    _hud->update_info(dt);
+}
+
+ChatWindow* Arena::chat_window() const {
+    return find_child_as<ChatWindow>(ChatWindow::NAME);
+}
+
+bool Arena::_window_visible() const {
+    const ChatWindow* chat = chat_window();
+    return chat && chat->is_visible();
+}
+
+void Arena::unhandled_input(InputEvent& e) {
+    if (_leaving || !tree())
+        return;
+    const InputMap& map = tree()->input_map();
+    if (map.event_is_action_pressed(e, "chat_window")) {
+        _toggle_chat_window();
+        e.handled = true;
+    } else if (map.event_is_action_pressed(e, "close_window") && chat_window() &&
+               chat_window()->is_visible()) {
+        _hide_chat_window();
+        e.handled = true;
+    }
+}
+
+void Arena::_toggle_chat_window() {
+    ChatWindow* chat = chat_window();
+    if (!chat)
+        return;
+    if (chat->is_visible()) {
+        _hide_chat_window();
+        return;
+    }
+    chat->set_visible(true);
+    if (!tree()->platform().facts().is_mobile)
+        chat->field().grab_focus();
+}
+
+void Arena::_hide_chat_window() {
+    if (ChatWindow* chat = chat_window()) {
+        chat->field().release_focus();
+        chat->set_visible(false);
+    }
 }
 
 void Arena::_refresh_hud_visibility() {
@@ -194,7 +258,7 @@ void Arena::_show_match_message() {
 }
 
 MatchMessage Arena::shown_match_message() const {
-    if (!_hud || !_hud->match_message().is_visible())
+    if (!_hud || !_hud->is_match_message_shown())
         return {};
     return {_hud->match_message().text(), _hud->match_message().color()};
 }
@@ -317,11 +381,16 @@ void Arena::send_to_many(const std::vector<std::string>& peer_ids, const Json& p
 
 void Arena::chat_line(const ChatLine& line) {
     log_chat(line.name + ": " + line.text);
+    if (ChatWindow* chat = chat_window())
+        chat->add_player_message(line.name, line.text, line.nick_color,
+                                 line.text_color.value_or(Color::transparent()));
 }
 
 void Arena::log_line(std::string_view event, std::string_view name) {
     const char* what = event == "join" ? " joined." : " left.";
     log_chat(std::string(name) + what);
+    if (ChatWindow* chat = chat_window())
+        chat->add_system_log(event, name);
 }
 
 void Arena::route_host_chat(const HostChatLine& line) {
@@ -404,8 +473,10 @@ void Arena::_refresh_ball_3d_visibility() {
 
 // ---- ChatHost ----
 
-void Arena::add_system_line(std::string_view text, Color /*color*/) {
-    log::info("[Chat] " + std::string(text));
+void Arena::add_system_line(std::string_view text, Color color) {
+    log_chat(text);
+    if (ChatWindow* chat = chat_window())
+        chat->add_system_line(text, color);
 }
 
 void Arena::store_player_label(std::string_view label) {

@@ -42,6 +42,7 @@
 namespace kw {
 
 class AppState;
+class ChatWindow;
 class Hud;
 class UiRoot;
 
@@ -55,6 +56,9 @@ struct ArenaOptions {
     std::string record_path; // host: the whole visit into this replay file (--record)
     // Set: the arena plays this replay as a spectator of it, with no relay and no room.
     std::shared_ptr<const ReplayFile> replay;
+    // Relay messages that came after the room's confirmation, before the arena started
+    // (in the frame the lobby confirmed it); taken at the end of start-up, in order.
+    std::vector<RelayMessage> early_messages;
 };
 
 inline constexpr const char* HOST_CLOSED_REASON = "Host closed the room.";
@@ -69,6 +73,7 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost, publi
     void update(double dt) override;
     void draw(Canvas& canvas) override;
     void exit_tree() override;
+    void unhandled_input(InputEvent& e) override;
 
     // The room was left, with the reason ("" when the player left, else HOST_CLOSED_REASON
     // or CONNECTION_LOST_REASON); the arena does nothing more after it.
@@ -99,6 +104,8 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost, publi
     // are added to it as children.
     Hud* hud() { return _hud; }
     UiRoot* ui_root() { return _ui_root; }
+    // The chat window, wherever it sits in the scene; nullptr when there is none.
+    ChatWindow* chat_window() const;
     // What the HUD's match message shows (no text while hidden).
     MatchMessage shown_match_message() const;
     // The summary the state dump writes.
@@ -157,6 +164,7 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost, publi
     // first while none (or one who left) is followed.
     void _follow_player(bool next);
     int64_t _unix_seconds() const;
+    void _take_early_messages();
     // Link notifications.
     void _on_connected();
     void _on_disconnected();
@@ -166,8 +174,11 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost, publi
     void _sync_identity();
     // The scene's controls: the HUD layer and the UiRoot.
     void _build_ui();
-    // Every frame after the camera: score and time left.
-    void _update_hud();
+    // Every frame after the camera: score and time left, frame rate, ping and info line.
+    void _update_hud(double dt);
+    // The chat shortcut: opens the chat window with the focus in its field, or closes it.
+    void _toggle_chat_window();
+    void _hide_chat_window();
     // The score panel is shown exactly while a match is under way.
     void _refresh_hud_visibility();
     void _show_match_message();
@@ -176,7 +187,8 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost, publi
     void _auto_start_if_ready();
     void _write_state_dump(double dt);
     long long _current_tick() const;
-    bool _window_visible() const { return false; } // no window host yet
+    // A window is shown: the local player stands still.
+    bool _window_visible() const;
 
     AppState& _app;
     ArenaOptions _options;
@@ -195,6 +207,7 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost, publi
     ConnectionBag _app_connections;
     Hud* _hud = nullptr;
     UiRoot* _ui_root = nullptr;
+    ConnectionBag _ui_connections;
     bool _started = false;
     bool _leaving = false;
 };

@@ -3,7 +3,9 @@
 #include "engine/core/scene_tree.h"
 #include "engine/platform/headless_app.h"
 #include "game/global/app_state.h"
-#include "game/lobby/lobby_placeholder.h"
+#include "game/lobby/alert_panel.h"
+#include "game/lobby/lobby.h"
+#include "game/lobby/popup_manager.h"
 #include "tests/game/offline_app_state.h"
 
 #include <gtest/gtest.h>
@@ -101,9 +103,14 @@ TEST(SceneRouter, WithALobbyTheArenaIsFollowedByItWithTheReason) {
     ASSERT_NE(f.arena(), nullptr);
     f.state.host_disconnected.emit();
     f.tree.frame(FRAME_DT);
-    auto* lobby = dynamic_cast<LobbyPlaceholder*>(f.tree.current_scene());
+    auto* lobby = dynamic_cast<Lobby*>(f.tree.current_scene());
     ASSERT_NE(lobby, nullptr);
-    EXPECT_EQ(lobby->reason(), "Host closed the room.");
+    // The fresh lobby shows the reason once and clears it.
+    EXPECT_EQ(lobby->popups().get_current_popup(), "AlertPanel");
+    auto* alert = dynamic_cast<AlertPanel*>(lobby->popups().window("AlertPanel"));
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->message(), "Host closed the room.");
+    EXPECT_EQ(f.state.last_error, "");
     EXPECT_EQ(f.err.str(), "");
 }
 

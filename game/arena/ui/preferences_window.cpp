@@ -55,6 +55,8 @@ PreferencesWindow::PreferencesWindow(const SettingReader& load, SettingsWriter s
     _build();
     _show_values();
     _connect_buttons();
+    set_navigation({_zoom_minus, _zoom_plus, _focus, _camera_shake, _aa, _ball_3d, _volume_minus,
+                    _volume_plus, _joystick_mode, _control_positions});
     set_controls_available(_controls_available);
 }
 
@@ -85,7 +87,7 @@ void PreferencesWindow::_build() {
             &add_value_button(row, std::string(name) + "MinusButton", STEP_BUTTON_WIDTH);
         Label* value = &add_value_label(row, std::string(name) + "Value", STEP_VALUE_WIDTH);
         Button* plus = &add_value_button(row, std::string(name) + "PlusButton", STEP_BUTTON_WIDTH);
-        minus->set_text("-");
+        minus->set_text("\xE2\x88\x92"); // a minus sign, as wide as the plus
         plus->set_text("+");
         return std::tuple{minus, value, plus};
     };

@@ -9,7 +9,9 @@
 // its own without storing it (the camera focus shortcut) is replaced by the window's, and then
 // tells `settings_changed`. The touch-controls group shows only once the arena has said that
 // touch controls are available; its control-positions button asks for their edit mode and
-// stores nothing.
+// stores nothing. The keys move over the ten buttons in the order of the rows (zoom minus
+// and plus, focus, camera shake, anti-aliasing, 3D ball, volume minus and plus, joystick
+// mode, control positions), over the first eight while the touch group is hidden.
 
 #include "engine/core/signal.h"
 #include "game/arena/ui/window_panel.h"

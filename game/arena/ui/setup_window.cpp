@@ -31,6 +31,8 @@ SetupWindow::SetupWindow() : WindowPanel("SetupWindow", "MATCH SETUP") {
     _auto_assign_button = &add_value_button(add_row(rows, "Auto assign"), "AutoAssignButton");
     _self_assign_button = &add_value_button(add_row(rows, "Self assign"), "SelfAssignButton");
     _refresh_captions();
+    set_navigation(
+        {_time_button, _goal_button, _field_button, _auto_assign_button, _self_assign_button});
 
     _connections.add(_time_button->pressed.connect([this] { _on_time_pressed(); }));
     _connections.add(_goal_button->pressed.connect([this] { _on_goal_pressed(); }));

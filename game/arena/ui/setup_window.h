@@ -5,6 +5,7 @@
 // option, shows it at once and reports it. The window decides nothing: the arena applies each
 // request through the guarded changes the slash commands use and hands its actual values back
 // through configure(), accepted or refused, so a caption never keeps a refused value.
+// The keys move over the five buttons in the order of the rows.
 
 #include "engine/core/signal.h"
 #include "game/arena/ui/window_panel.h"

@@ -54,7 +54,7 @@ WindowPanel::WindowPanel(std::string name, std::string title)
     auto* heading = bar->emplace_child<Label>(std::move(title), "Title");
     heading->set_font(th().font_black());
     heading->set_size_flags(SIZE_EXPAND_FILL, SIZE_FILL);
-    _close = bar->emplace_child<Button>("X", "CloseButton");
+    _close = bar->emplace_child<Button>("\xC3\x97", "CloseButton"); // a multiplication sign
     _close->set_flat(true);
     // Closed by a click or the close shortcut; the keys move between the window's rows.
     _close->set_focus_mode(FocusMode::None);
@@ -68,7 +68,7 @@ WindowPanel::WindowPanel(std::string name, std::string title)
         _body->set_separation(ROW_GAP * s);
         bar->set_separation(ROW_GAP * s);
         heading->set_font_size(font_px(TITLE_SIZE, s));
-        _close->set_font_size(font_px(CAPTION_SIZE, s));
+        _close->set_font_size(font_px(TITLE_SIZE + 6, s));
         _close->set_custom_minimum_size({CLOSE_SIZE * s, CLOSE_SIZE * s});
     });
 }
@@ -82,6 +82,28 @@ void WindowPanel::_apply_ui_scale(double scale) {
     _ui_scale = scale;
     for (const auto& apply : _scaled)
         apply(scale);
+}
+
+void WindowPanel::set_navigation(std::vector<Control*> controls) {
+    _nav_clicks.clear();
+    for (Control* c : controls)
+        _nav_clicks.add(c->focus_entered.connect([this, c] { _nav.set_index(_nav.index_of(c)); }));
+    _nav.set_items(std::move(controls));
+    _nav.set_index(0);
+}
+
+void WindowPanel::ready() {
+    Panel::ready();
+    tree()->call_deferred([this] { _nav.focus_current(); }, this);
+}
+
+void WindowPanel::input(InputEvent& e) {
+    // Every node sees the first phase of input, shown or not.
+    if (!is_visible_in_tree() || !tree())
+        return;
+    static const NavigationList::Actions ACTIONS{
+        {"move_up", "move_left"}, {"move_down", "move_right"}, "confirm_event"};
+    _nav.handle_input(e, tree()->input_map(), ACTIONS);
 }
 
 void WindowPanel::update(double dt) {

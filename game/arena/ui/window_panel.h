@@ -4,12 +4,19 @@
 // in its parent, with a title bar ending in the "CloseButton" (the window host closes on its
 // press) above the window's own rows.
 //
+// Keyboard and gamepad: while the window is displayed it looks at every event before the
+// controls do: "move_up"/"move_left" and "move_down"/"move_right" move a selection over its
+// navigation list (wrapping, passing over hidden controls), "confirm_event" presses the
+// selected button unless it is disabled, and each of them is then handled. The selection
+// survives from one opening to the next; a click on a control of the list selects it too.
+//
 // Sizes follow the window: every size is given in pixels at 1280x720 and applied again, times
 // the window's ui scale, whenever the window size changes. The ui scale grows with larger
 // windows and shrinks only as far as the panel must to fit a small screen, so text and touch
 // targets stay as large as the screen allows.
 
 #include "engine/ui/box_container.h"
+#include "engine/ui/navigation_list.h"
 #include "engine/ui/panel.h"
 
 #include <functional>
@@ -45,11 +52,18 @@ class WindowPanel : public Panel {
     VBox& body() const { return *_body; }
     Button& close_button() const { return *_close; }
     double ui_scale() const { return _ui_scale; }
+    const NavigationList& navigation() const { return _nav; }
+
+    // The first control of the list takes the focus at the end of the first frame.
+    void ready() override;
+    void input(InputEvent& e) override;
 
     // Follows the window size (also while hidden, so a window opens at the right size).
     void update(double dt) override;
 
   protected:
+    // The controls the keys move over, in order; the selection starts at the first.
+    void set_navigation(std::vector<Control*> controls);
     // `apply` sets sizes for a ui scale; it runs now (at scale 1) and at every change.
     void on_ui_scale(std::function<void(double)> apply);
     // Measures the panel again at the next update: rows were shown or hidden.
@@ -71,6 +85,8 @@ class WindowPanel : public Panel {
     VBox* _body = nullptr;
     Button* _close = nullptr;
     std::vector<std::function<void(double)>> _scaled;
+    NavigationList _nav;
+    ConnectionBag _nav_clicks;
     double _ui_scale = 1.0;
     Vec2 _fitted_window; // window size the scale was worked out for; zero: not yet
 };

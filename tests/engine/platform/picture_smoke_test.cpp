@@ -30,7 +30,7 @@ std::string temp_png(const char* name) {
 TEST(PictureSmoke, GameSavesAFullWindowFrameWithRealContent) {
     const std::string shot = temp_png("kickwire-smoke");
     std::filesystem::remove(shot);
-    ASSERT_EQ(run_game("--frames 10 --screenshot '" + shot + "'"), 0);
+    ASSERT_EQ(run_game("--engine-preview --frames 10 --screenshot '" + shot + "'"), 0);
     ASSERT_TRUE(std::filesystem::exists(shot));
 
     SDL_Surface* loaded = IMG_Load(shot.c_str());

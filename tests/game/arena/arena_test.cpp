@@ -3,9 +3,11 @@
 #include "engine/platform/headless_app.h"
 #include "engine/platform/sdl_app.h"
 #include "engine/ui/label.h"
+#include "engine/ui/line_edit.h"
 #include "engine/ui/ui_root.h"
 #include "game/arena/arena.h"
 #include "game/arena/net/peer_messages.h"
+#include "game/arena/ui/chat_window.h"
 #include "game/arena/ui/hud.h"
 #include "game/arena/ui/score_panel.h"
 #include "game/global/app_state.h"
@@ -212,27 +214,92 @@ TEST(ArenaPreferences, MainViewMultisamplingFollowsTheAntialiasingSwitch) {
     }
 }
 
-// Until the chat window exists chat goes to the log, one line per chat line or notice.
-TEST(ArenaMessages, PeersCannotBreakChatLogLines) {
-    std::vector<std::string> lines;
-    log::set_sink([](log::Level, std::string_view m,
-                     void* user) { static_cast<std::vector<std::string>*>(user)->emplace_back(m); },
-                  &lines);
-    {
-        ArenaFixture f(true);
-        f.relay({{"type", "peer-joined"}, {"peerId", "p1"}});
-        f.data_from("p1", {{"kind", "hello"}, {"name", "Eve\nERROR x"}});
-        f.data_from("p1", {{"kind", "chat"}, {"text", "hi\r\nERROR y"}});
+// Captures the log's "[Chat]" lines while it lives.
+struct ChatLogCapture {
+    ChatLogCapture() {
+        log::set_sink(
+            [](log::Level, std::string_view m, void* user) {
+                if (m.starts_with("[Chat]"))
+                    static_cast<std::vector<std::string>*>(user)->emplace_back(m);
+            },
+            &lines);
     }
-    log::set_sink(nullptr, nullptr);
+    ~ChatLogCapture() { log::set_sink(nullptr, nullptr); }
+    std::vector<std::string> lines;
+};
+
+std::vector<std::string> window_lines(const Arena& arena) {
+    std::vector<std::string> out;
+    const ChatWindow* chat = arena.chat_window();
+    for (size_t i = 0; chat && i < chat->entry_count(); ++i)
+        out.push_back(chat->line(i).plain_text());
+    return out;
+}
+
+// Chat goes to the window and to the log, one line per chat line or notice in both.
+TEST(ArenaMessages, PeersCannotBreakChatLines) {
+    ChatLogCapture log;
+    ArenaFixture f(true);
+    f.relay({{"type", "peer-joined"}, {"peerId", "p1"}});
+    f.data_from("p1", {{"kind", "hello"}, {"name", "Eve\nERROR x"}});
+    f.data_from("p1", {{"kind", "chat"}, {"text", "hi\r\nERROR y"}});
     const std::vector<std::string> expected{"[Chat] Eve ERROR x joined.",
                                             "[Chat] Eve ERROR x: hi  ERROR y"};
-    std::vector<std::string> chat;
-    for (const std::string& l : lines) {
-        if (l.starts_with("[Chat]"))
-            chat.push_back(l);
-    }
-    EXPECT_EQ(chat, expected);
+    EXPECT_EQ(log.lines, expected);
+    const std::vector<std::string> shown = window_lines(*f.arena);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0], "Eve ERROR x joined");
+    EXPECT_TRUE(shown[1].ends_with("] Eve ERROR x: hi  ERROR y")) << shown[1];
+}
+
+// The answers to the command line's chat lines are logged (on one line) and shown.
+TEST(ArenaMessages, CommandLineAnswersReachTheLogAndTheWindow) {
+    ChatLogCapture log;
+    ArenaOptions options;
+    options.commands = {"/help", "/goal_limit 11"};
+    ArenaFixture f(true, Json::object(), options);
+    ASSERT_EQ(log.lines.size(), 2u);
+    EXPECT_TRUE(log.lines[0].ends_with(" Command list: /label <string> /t <string> /help "
+                                       "/auto_assign <bool> /self_assign <bool> /field_size "
+                                       "<string> /time_limit <int> /goal_limit <int>"))
+        << log.lines[0];
+    EXPECT_TRUE(log.lines[1].ends_with(" ERROR: Invalid goal limit. Options: 3 to 10."));
+    const std::vector<std::string> shown = window_lines(*f.arena);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_NE(shown[0].find(" Command list:\n/label <string>\n"), std::string::npos);
+    EXPECT_EQ("[Chat] " + shown[1], log.lines[1]);
+    EXPECT_TRUE(f.arena->chat_window()->is_unread());
+}
+
+// The chat shortcut opens the window with the focus in its field; what is typed there is said
+// in the room, and the player stands still meanwhile; Escape closes it.
+TEST(ArenaHud, TheChatShortcutOpensTheChatWindow) {
+    ArenaFixture f(true);
+    f.match().host_apply_team_assign("me", HOME_TEAM_ID);
+    ChatWindow& chat = *f.arena->chat_window();
+    EXPECT_FALSE(chat.is_visible());
+    const auto key = [&](Key k) {
+        InputEvent down = InputEvent::key_press(k, true);
+        f.tree.dispatch_input(down);
+        InputEvent up = InputEvent::key_press(k, false);
+        f.tree.dispatch_input(up);
+    };
+    key(Key::F2);
+    ASSERT_TRUE(chat.is_visible());
+    EXPECT_TRUE(chat.field().has_focus());
+    InputEvent typed = InputEvent::text_typed("wd gg");
+    f.tree.dispatch_input(typed);
+    key(Key::Enter);
+    EXPECT_EQ(window_lines(*f.arena).size(), 1u);
+    EXPECT_TRUE(window_lines(*f.arena)[0].ends_with("] Me: wd gg"));
+    EXPECT_TRUE(chat.is_visible()) << "the window stays open";
+
+    InputEvent held = InputEvent::key_press(Key::D, true);
+    f.tree.dispatch_input(held);
+    f.tree.frame(1.0 / 60.0);
+    EXPECT_EQ(f.arena->input_sampler()->local_input, (Vec2{})) << "no steering while open";
+    key(Key::Escape);
+    EXPECT_FALSE(chat.is_visible());
 }
 
 TEST(ArenaFrame, AutoStartStartsOnceEnoughAreOnTheSidesAndAgainAfterAStop) {
@@ -328,6 +395,16 @@ TEST(ArenaHud, TheUiRootStaysLastAndTheScorePanelShowsDuringAMatch) {
     EXPECT_EQ(panel.timer_label().text(), "03:00");
     f.arena->on_start_stop_requested();
     EXPECT_FALSE(panel.is_visible());
+}
+
+TEST(ArenaHud, TheInfoLineShowsTheRole) {
+    for (const bool is_host : {true, false}) {
+        ArenaFixture f(is_host);
+        f.tree.frame(1.0 / 60.0);
+        const std::string role = is_host ? "HOST (you)" : "0ms";
+        EXPECT_EQ(f.arena->hud()->info_label().text(),
+                  f.state.FULL_VERSION + "   ID me   0 FPS   " + role);
+    }
 }
 
 } // namespace

@@ -359,6 +359,7 @@ TEST(MatchRules, CountdownNumberAndClockText) {
         EXPECT_EQ(countdown_number(time), shown) << time;
     EXPECT_EQ(time_left_text(240, 0), "04:00");
     EXPECT_EQ(time_left_text(240, 0.5), "03:59");
+    EXPECT_EQ(time_left_text(240, 239.6), "00:00") << "0.4 s left";
     EXPECT_EQ(time_left_text(240, 240), "00:00");
     EXPECT_EQ(time_left_text(240, 300), "00:00");
     EXPECT_EQ(time_left_text(720, 5), "11:55");

@@ -2,6 +2,7 @@
 
 #include "engine/ui/button.h"
 #include "engine/ui/label.h"
+#include "game/global/input_bindings.h"
 #include "tests/engine/ui/ui_fixture.h"
 
 #include <filesystem>
@@ -22,6 +23,7 @@ class PreferencesWindowTest : public UiFixture {
               ("kw-prefs-window-test-" + std::to_string(getpid()))),
           store(dir / "settings.cfg") {
         std::filesystem::remove_all(dir);
+        add_game_actions(tree.input_map());
     }
     ~PreferencesWindowTest() override { std::filesystem::remove_all(dir); }
 
@@ -221,6 +223,65 @@ TEST_F(PreferencesWindowTest, ControlPositionsAsksForTheEditModeAndStoresNothing
     EXPECT_EQ(position_requests, 1);
     EXPECT_TRUE(writes.empty());
     EXPECT_EQ(changes, 0);
+}
+
+TEST_F(PreferencesWindowTest, KeysMoveOverEightButtonsWhileTheTouchGroupIsHidden) {
+    open().set_visible(true);
+    frame();
+    const auto focused = [this] {
+        return ui->focus_owner() ? ui->focus_owner()->name() : std::string("(none)");
+    };
+    std::vector<std::string> walk;
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_TRUE(key(Key::Down).handled);
+        walk.push_back(focused());
+    }
+    EXPECT_EQ(walk,
+              (std::vector<std::string>{"ZoomPlusButton", "FocusButton", "CameraShakeButton",
+                                        "AntialiasingButton", "Ball3dButton", "VolumeMinusButton",
+                                        "VolumePlusButton", "ZoomMinusButton"}));
+    key(Key::Up);
+    EXPECT_EQ(focused(), "VolumePlusButton");
+
+    // With touch controls the moves reach the two buttons of their group.
+    window->set_controls_available(true);
+    key(Key::Right);
+    EXPECT_EQ(focused(), "JoystickModeButton");
+    key(Key::Right);
+    EXPECT_EQ(focused(), "ControlPositionsButton");
+    key(Key::Left);
+    key(Key::Right);
+    key(Key::Right);
+    EXPECT_EQ(focused(), "ZoomMinusButton");
+    key(Key::Left);
+    EXPECT_EQ(focused(), "ControlPositionsButton");
+
+    // Selected, then hidden: "confirm_event" presses nothing.
+    window->set_controls_available(false);
+    EXPECT_TRUE(key(Key::KeypadEnter).handled);
+    EXPECT_EQ(position_requests, 0);
+    window->set_controls_available(true);
+    key(Key::KeypadEnter);
+    EXPECT_EQ(position_requests, 1);
+}
+
+TEST_F(PreferencesWindowTest, ConfirmPressesTheSelectedButtonUnlessItIsDisabled) {
+    open({{"camera_base_zoom", 2.0}}).set_visible(true);
+    frame();
+    key(Key::Down); // zoom plus, disabled at 2.0
+    EXPECT_TRUE(key(Key::KeypadEnter).handled);
+    EXPECT_TRUE(writes.empty());
+    key(Key::Up); // zoom minus
+    key(Key::KeypadEnter);
+    EXPECT_EQ(value_text("ZoomValue"), "1.9");
+    EXPECT_EQ(writes.size(), 1u); // once: the focused button did not take the key as well
+
+    // Hidden, the window leaves the keys alone.
+    window->set_visible(false);
+    frame();
+    EXPECT_FALSE(key(Key::KeypadEnter).handled);
+    EXPECT_FALSE(key(Key::Down).handled);
+    EXPECT_EQ(writes.size(), 1u);
 }
 
 } // namespace

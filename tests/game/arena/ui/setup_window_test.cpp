@@ -1,6 +1,7 @@
 #include "game/arena/ui/setup_window.h"
 
 #include "engine/ui/button.h"
+#include "game/global/input_bindings.h"
 #include "tests/engine/ui/ui_fixture.h"
 
 #include <variant>
@@ -13,6 +14,7 @@ using Request = std::variant<std::monostate, int64_t, std::string, bool>;
 class SetupWindowTest : public UiFixture {
   protected:
     SetupWindowTest() {
+        add_game_actions(tree.input_map());
         window = scene->emplace_child<SetupWindow>();
         conns.add(window->time_limit_changed.connect([this](int64_t m) { note("time", m); }));
         conns.add(window->goal_limit_changed.connect([this](int64_t g) { note("goals", g); }));
@@ -118,6 +120,43 @@ TEST_F(SetupWindowTest, TheArenasAnswerReplacesTheAskedValue) {
     // The next press starts from the arena's value again.
     button("TimeLimitButton").press();
     EXPECT_EQ(requests.back(), (std::pair<std::string, Request>{"time", int64_t{12}}));
+}
+
+TEST_F(SetupWindowTest, KeysMoveOverTheFiveButtonsWrappingAndConfirmPressesTheSelected) {
+    window->set_visible(true);
+    frame();
+
+    const struct {
+        Key key;
+        const char* focused;
+    } moves[] = {
+        {Key::Left, "SelfAssignButton"}, // from the first to the last
+        {Key::Right, "TimeLimitButton"}, // and on again
+        {Key::Down, "GoalLimitButton"},  {Key::Down, "FieldSizeButton"},
+        {Key::Up, "GoalLimitButton"},    {Key::Up, "TimeLimitButton"},
+        {Key::Up, "SelfAssignButton"},
+    };
+    for (const auto& m : moves) {
+        EXPECT_TRUE(key(m.key).handled);
+        EXPECT_TRUE(button(m.focused).has_focus()) << m.focused;
+    }
+
+    // The selected button is pressed also when no button shows the focus, and only once.
+    ui->set_focus(nullptr);
+    EXPECT_TRUE(key(Key::KeypadEnter).handled);
+    EXPECT_EQ(caption("SelfAssignButton"), "ON");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0], (std::pair<std::string, Request>{"self", true}));
+
+    // A click selects too; the selection survives a closing and the next opening.
+    click(button("GoalLimitButton").rect().center());
+    window->set_visible(false);
+    frame();
+    EXPECT_FALSE(key(Key::Down).handled); // hidden: the keys go elsewhere
+    window->set_visible(true);
+    frame();
+    key(Key::Down);
+    EXPECT_TRUE(button("FieldSizeButton").has_focus());
 }
 
 } // namespace
