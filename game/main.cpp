@@ -7,13 +7,13 @@
 #include "engine/platform/base_path.h"
 #include "engine/platform/headless_app.h"
 #include "engine/platform/sdl_app.h"
-#include "game/arena/replay/replay_file.h"
 #include "game/direct_start.h"
 #include "game/failure_notice.h"
 #include "game/global/app_state.h"
 #include "game/global/relay_endpoint.h"
 #include "game/launch_options.h"
 #include "game/placeholder_scene.h"
+#include "game/replay_start.h"
 #include "game/scene_router.h"
 #include "game/ui_gallery.h"
 
@@ -106,19 +106,14 @@ void take_player_identity(kw::AppState& state, const kw::LaunchOptions& o) {
 // the reason.
 int run_replay(kw::App& app, kw::SceneTree& tree, kw::AppState& state,
                const kw::LaunchOptions& options) {
-    kw::ReplayOpenResult opened = kw::open_replay(options.replay_path);
-    if (!opened.file) {
-        std::cerr << options.replay_path << ": " << opened.error << "\n";
+    std::string error;
+    std::optional<kw::ArenaOptions> arena = kw::replay_arena_options(options.replay_path, error);
+    if (!arena) {
+        std::cerr << options.replay_path << ": " << error << "\n";
         return kw::EXIT_FAILED;
     }
-    if (opened.file->truncated)
-        kw::log::warning("[Replay] " + options.replay_path +
-                         " ends early; it plays up to its last complete block");
-    kw::ArenaOptions arena;
-    arena.replay = std::make_shared<const kw::ReplayFile>(std::move(*opened.file));
-    arena.state_dump = kw::ArenaStateDump::from_environment();
     kw::SceneRouter router(tree, state, kw::SceneRouter::AfterArena::Quit, std::cerr);
-    return app.run(tree, router.first_arena(std::move(arena)), run_options(options));
+    return app.run(tree, router.first_arena(std::move(*arena)), run_options(options));
 }
 
 // The game as a player starts it: the splash, then the lobby, the arena and back.

@@ -3,8 +3,10 @@
 #include "engine/core/log.h"
 #include "engine/core/platform.h"
 #include "engine/core/scene_tree.h"
+#include "game/arena/replay/replay_library.h"
 #include "game/global/app_state.h"
 #include "game/lobby/lobby.h"
+#include "game/replay_start.h"
 #include "game/splash/splash_screen.h"
 
 #include <ostream>
@@ -39,7 +41,23 @@ std::unique_ptr<Node> SceneRouter::lobby() {
     auto scene = std::make_unique<Lobby>(_app);
     _scene_notification = scene->room_entered.connect(
         [this](std::vector<RelayMessage>& later) { _on_lobby_room_entered(later); });
+    scene->set_replays(replay_listings(replays_dir(_app.SETTINGS_PATH)));
+    _replay_notification = scene->replay_requested.connect(
+        [this](const std::string& path) { _on_replay_requested(path); });
     return scene;
+}
+
+void SceneRouter::_on_replay_requested(const std::string& path) {
+    std::string error;
+    std::optional<ArenaOptions> options = replay_arena_options(path, error);
+    if (!options) {
+        // A fresh lobby shows the reason once, as it shows the arena's.
+        _app.last_error = error;
+        _tree.change_scene(lobby());
+        return;
+    }
+    log::info("[SceneRouter] Replay: " + path);
+    open_arena(std::move(*options));
 }
 
 void SceneRouter::_on_lobby_room_entered(std::vector<RelayMessage>& later_messages) {

@@ -60,14 +60,17 @@ class SceneRouter {
     void _on_room_entered();
     void _on_lobby_room_entered(std::vector<RelayMessage>& later_messages);
     void _on_arena_left(const std::string& reason);
+    // A row of the lobby's replays: the replay's arena, or back to a lobby with the reason.
+    void _on_replay_requested(const std::string& path);
 
     SceneTree& _tree;
     AppState& _app;
     AfterArena _after_arena;
     std::ostream& _err;
     FailureDisplay _display;
-    ArenaOptions _arena_options;    // for the arenas that follow the direct start or the lobby
-    Connection _scene_notification; // from the scene the router opened last
+    ArenaOptions _arena_options;     // for the arenas that follow the direct start or the lobby
+    Connection _scene_notification;  // from the scene the router opened last
+    Connection _replay_notification; // the lobby's replay_requested
 };
 
 } // namespace kw

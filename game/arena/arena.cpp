@@ -335,7 +335,7 @@ void Arena::_return_to_lobby(const std::string& reason) {
 
 Json Arena::summary() {
     ArenaSummaryContext context;
-    context.host_id = _app.host_id;
+    context.host_id = host_id();
     context.last_error = _app.last_error;
     context.leaving = _leaving;
     context.ball_drawn = _protocol.render_positions().ball_pos();
