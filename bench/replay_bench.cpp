@@ -11,6 +11,7 @@
 #include "game/arena/replay/replay_file.h"
 #include "game/arena/replay/replay_playback.h"
 #include "game/arena/replay/replay_recorder.h"
+#include "game/arena/replay/replay_spectator.h"
 
 #include <benchmark/benchmark.h>
 
@@ -209,21 +210,9 @@ class BenchViewer : public kw::ReplicationHooks, public kw::ReplaySink {
         : _host(std::move(host)), match({}, this), protocol(match, *this) {}
     std::string host_id() const override { return _host; }
     void ball_reset(kw::Vec2) override { protocol.snapshots().reset_to_line_up(match); }
-    void replay_restart() override {
-        kw::TeamCatalogue teams = std::move(match.teams);
-        static_cast<kw::MatchState&>(match) = kw::MatchState{};
-        match.teams = std::move(teams);
-        protocol.snapshots() = kw::SnapshotBuffer{};
-        match.setup_field();
-        match.reset_ball_and_realign();
-    }
+    void replay_restart() override { kw::restart_spectator(match, protocol); }
     void replay_deliver(kw::Json payload, bool) override {
-        kw::RelayMessage m;
-        m.type = kw::RelayType::Data;
-        m.sender = _host;
-        m.kind = kw::read_string(payload, "kind", "");
-        m.payload = std::move(payload);
-        protocol.on_relay_message(m);
+        kw::deliver_to_spectator(protocol, _host, std::move(payload));
     }
 
     std::string _host;

@@ -16,6 +16,8 @@ constexpr const char* HELP_FOOTER = R"(Controls:
   chat             Enter or T opens and closes the chat; /help there lists the commands
   confirm          Enter or Space; gamepad: A
   go back          Escape (closes the open window); gamepad: B
+  replay           Space pause, Left/Right 5 s (Shift: 30 s), Home start, Up/Down speed,
+                   C camera, F followed player, Escape leave
 
 Environment:
   KICKWIRE_RELAY_URL   relay URL when --relay is not given (ws:// or wss://)
@@ -164,13 +166,13 @@ ParsedLaunch parse_launch_options(int argc, char** argv) {
                  "Show the touch controls without a touch screen, to try them with the mouse");
     app.add_option("--record", o.record_path,
                    "Host: record the whole visit into this replay file (instead of one file "
-                   "per match in the replays folder)")
+                   "per match in the replays folder of the data directory)")
         ->type_name("FILE")
         ->check(not_empty("the replay file to write"))
         ->needs(host_opt);
     app.add_option("--replay", o.replay_path, "Play this replay file")
         ->type_name("FILE")
-        ->check(CLI::ExistingFile)
+        ->check(CLI::ExistingFile.description(""))
         ->excludes(host_opt)
         ->excludes(join_opt);
 

@@ -8,6 +8,7 @@
 #include "engine/ui/ui_root.h"
 #include "game/arena/arena.h"
 #include "game/arena/replay/replay_library.h"
+#include "game/arena/replay/replay_spectator.h"
 #include "game/global/app_state.h"
 
 #include <algorithm>
@@ -198,23 +199,12 @@ void Arena::_follow_player(bool next) {
 }
 
 void Arena::replay_restart() {
-    // A spectator who has just come in: no players, the match stopped, the default field.
-    TeamCatalogue teams = std::move(_match.teams);
-    static_cast<MatchState&>(_match) = MatchState{};
-    _match.teams = std::move(teams);
-    _protocol.snapshots() = SnapshotBuffer{};
-    _match.setup_field();
-    _match.reset_ball_and_realign();
+    restart_spectator(_match, _protocol);
 }
 
 void Arena::replay_deliver(Json payload, bool catching_up) {
     _replay_catching_up = catching_up;
-    RelayMessage message;
-    message.type = RelayType::Data;
-    message.sender = _playback->header().host_id;
-    message.kind = read_string(payload, "kind", "");
-    message.payload = std::move(payload);
-    _protocol.on_relay_message(message);
+    deliver_to_spectator(_protocol, _playback->header().host_id, std::move(payload));
     _replay_catching_up = false;
 }
 
