@@ -1,5 +1,7 @@
 #include "game/launch_options.h"
 
+#include "game/arena/ui/replay_control_bar.h"
+#include "game/global/controls_help.h"
 #include "game/global/relay_endpoint.h"
 
 #include <CLI/CLI.hpp>
@@ -10,15 +12,8 @@ namespace kw {
 
 namespace {
 
-constexpr const char* HELP_FOOTER = R"(Controls:
-  move             W A S D or the arrow keys; gamepad: D-pad
-  kick             Space or X; gamepad: A
-  chat             Enter or T opens and closes the chat; /help there lists the commands
-  confirm          Enter or Space; gamepad: A
-  go back          Escape (closes the open window); gamepad: B
-  replay           Space pause, Left/Right 5 s (Shift: 30 s), Home start, Up/Down speed,
-                   C camera, F followed player, Escape leave
-
+// After the controls, which come from the binding tables.
+constexpr const char* HELP_FOOTER = R"(
 Environment:
   KICKWIRE_RELAY_URL   relay URL when --relay is not given (ws:// or wss://)
   KICKWIRE_GEO_URL     location service URL when --geo-url is not given; set and empty: off
@@ -100,7 +95,8 @@ ParsedLaunch parse_launch_options(int argc, char** argv) {
     LaunchOptions& o = parsed.options;
     CLI::App app{"Kickwire: online top-down football"};
     app.set_version_flag("--version", std::string("kickwire ") + KW_VERSION);
-    app.footer(HELP_FOOTER);
+    app.footer("Controls:\n" + controls_help_list() +
+               "  In the chat, /help lists the slash commands.\n" + REPLAY_KEYS_HELP + HELP_FOOTER);
 
     app.add_flag("--headless", o.headless, "Run without window, sound or input devices");
     long frames = 0;
@@ -116,6 +112,11 @@ ParsedLaunch parse_launch_options(int argc, char** argv) {
     app.add_flag("--ui-gallery", o.ui_gallery, "Show every widget in its states");
     app.add_flag("--engine-preview", o.engine_preview,
                  "Show the engine's drawing demo (antialiased and not) instead of the game");
+    app.add_option("--script", o.script,
+                   "Play timed input from FILE: waits, keys, text, clicks on named controls and "
+                   "screenshots, one step a line (docs/scripted-input.md)")
+        ->type_name("FILE")
+        ->check(CLI::ExistingFile);
     app.add_option("--renderer", o.renderer,
                    "SDL render driver: software, opengl, opengles2 (default: KICKWIRE_RENDERER, "
                    "else the cheapest for this machine)");

@@ -16,6 +16,7 @@ struct LaunchOptions {
     std::string screenshot;        // save the last frame as PNG here
     bool ui_gallery = false;       // show the widget gallery instead of the game
     bool engine_preview = false;   // show the engine's drawing demo instead of the game
+    std::string script;            // --script FILE: timed input and screenshots (scripted_input.h)
     std::string renderer; // --renderer; empty: KICKWIRE_RENDERER, then the automatic choice
 
     std::string relay_url;      // --relay; empty: KICKWIRE_RELAY_URL, then the embedded default

@@ -10,11 +10,13 @@
 #include "game/direct_start.h"
 #include "game/failure_notice.h"
 #include "game/global/app_state.h"
+#include "game/global/local_relay_process.h"
 #include "game/global/relay_endpoint.h"
 #include "game/launch_options.h"
 #include "game/placeholder_scene.h"
 #include "game/replay_start.h"
 #include "game/scene_router.h"
+#include "game/scripted_input.h"
 #include "game/ui_gallery.h"
 
 #include <csignal>
@@ -86,6 +88,7 @@ kw::AppStateConfig app_state_config(const kw::LaunchOptions& o, const kw::Platfo
     c.ip_lookup_url =
         kw::configured_ip_lookup_url(o.geo_url_given, o.geo_url, std::getenv("KICKWIRE_GEO_URL"));
     c.settings_path = kw::default_settings_path(o.profile);
+    c.local_relay.program = kw::find_local_relay_program(kw::executable_dir());
     c.os_name = platform.facts().os_name;
     return c;
 }
@@ -138,6 +141,15 @@ int run_game(kw::App& app, const kw::LaunchOptions& options) {
     });
     std::signal(SIGINT, on_stop_signal);
     std::signal(SIGTERM, on_stop_signal);
+    std::unique_ptr<kw::ScriptedInput> script;
+    if (!options.script.empty()) {
+        kw::ParsedScript parsed = kw::read_script_file(options.script);
+        if (!parsed.error.empty()) {
+            std::cerr << "--script " << options.script << ": " << parsed.error << "\n";
+            return kw::EXIT_USAGE;
+        }
+        script = std::make_unique<kw::ScriptedInput>(app, tree, std::move(parsed.steps));
+    }
 
     if (options.ui_gallery)
         return app.run(tree, std::make_unique<kw::UiGallery>(), run_options(options));

@@ -7,6 +7,9 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -44,6 +47,37 @@ std::string listen_url(const kw::relay::RelayConfig& config, uint16_t port) {
     const bool v6 = config.host.find(':') != std::string::npos;
     return std::string(config.tls() ? "wss://" : "ws://") + (v6 ? "[" : "") + config.host +
            (v6 ? "]" : "") + ":" + std::to_string(port);
+}
+
+std::atomic<bool> stop_requested{false};
+
+extern "C" void on_stop_signal(int) {
+    stop_requested = true;
+}
+
+// Runs until SIGINT/SIGTERM or until no connection has been open for `idle_seconds`: the
+// game starts its local relay this way, so that it outlives the copy that started it while
+// others use it, and goes once nobody does.
+bool run_until_signal_or_idle(kw::relay::RelayServer& server, double idle_seconds) {
+    using clock = std::chrono::steady_clock;
+    std::signal(SIGINT, on_stop_signal);
+    std::signal(SIGTERM, on_stop_signal);
+    if (!server.start())
+        return false;
+    auto idle_since = clock::now();
+    while (!stop_requested) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (server.connection_count() > 0)
+            idle_since = clock::now();
+        else if (std::chrono::duration<double>(clock::now() - idle_since).count() >= idle_seconds)
+            break;
+    }
+    kw::log::info(stop_requested
+                      ? "[Relay] Stopping"
+                      : "[Relay] No connections for " +
+                            std::to_string(static_cast<long>(idle_seconds)) + " s: stopping");
+    server.stop();
+    return true;
 }
 
 } // namespace
@@ -126,6 +160,13 @@ int main(int argc, char** argv) {
                    "A connection that sends nothing (not even a pong) this long is closed")
         ->capture_default_str()
         ->check(CLI::PositiveNumber);
+    double exit_when_idle = 0.0;
+    app.add_option("--exit-when-idle", exit_when_idle,
+                   "Stop after this many seconds with no connection (0: never); the game's "
+                   "local relay runs so")
+        ->type_name("SECONDS")
+        ->capture_default_str()
+        ->check(CLI::NonNegativeNumber);
     bool no_multicast = false;
     app.add_flag("--no-multicast", no_multicast,
                  "Deliver each \"data\" to its one \"target\" only: \"welcome\" leaves out "
@@ -202,7 +243,8 @@ int main(int argc, char** argv) {
     if (directory)
         directory->start(cluster.public_url.empty() ? listen_url(config, server.port())
                                                     : cluster.public_url);
-    const bool ran = server.run_until_signal();
+    const bool ran = exit_when_idle > 0.0 ? run_until_signal_or_idle(server, exit_when_idle)
+                                          : server.run_until_signal();
     // The directory answers into the hub, so it stops (taking this node's rooms out of
     // the directory) before the server goes.
     if (directory)

@@ -824,6 +824,11 @@ bool RelayServer::run_until_signal() {
     return true;
 }
 
+size_t RelayServer::connection_count() const {
+    std::lock_guard lock(_impl->conns_mutex);
+    return _impl->conns.size();
+}
+
 bool RelayServer::start() {
     return _impl->start_threads(0);
 }

@@ -34,6 +34,8 @@ class RelayServer {
     // Runs the relay on background threads and returns at once; false when the threads
     // cannot be started.
     bool start();
+    // Connections accepted and not yet closed (WebSocket or plain HTTP).
+    size_t connection_count() const;
     // Closes every connection and the listener, then stops and joins the threads.
     // Idempotent; call it from outside the relay's threads.
     void stop();

@@ -73,23 +73,23 @@ def kick_colour(x, y):
     if d > 0.49:
         return (0, 0, 0, 0)
     if d > 0.45:
-        return RIM + (240,)
+        return RIM + (225,)
     ball_r = 0.22
     if d < ball_r:
         if d > ball_r - 0.02:
-            return PATCH + (255,)
+            return PATCH + (240,)
         if pentagon_contains(x, y, 0.5, 0.5, 0.08, -math.pi / 2):
-            return PATCH + (255,)
+            return PATCH + (240,)
         for k in range(5):
             a = -math.pi / 2 + (k + 0.5) * 2 * math.pi / 5
             px, py = 0.5 + math.cos(a) * ball_r * 0.95, 0.5 + math.sin(a) * ball_r * 0.95
             if pentagon_contains(x, y, px, py, 0.072, a + math.pi):
-                return PATCH + (255,)
-        return BALL + (255,)
-    # A lighter top half, as if lit from above.
+                return PATCH + (240,)
+        return BALL + (240,)
+    # A lighter top half, as if lit from above; see-through enough to show a player beneath.
     t = max(0.0, min(1.0, (y - 0.1) / 0.8))
     c = tuple(a + (b - a) * t for a, b in zip(PITCH, PITCH_DARK))
-    return c + (230,)
+    return c + (175,)
 
 
 def main():

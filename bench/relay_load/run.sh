@@ -8,6 +8,7 @@
 #   bench/relay_load/run.sh                 # default ramp, every relay
 #   bench/relay_load/run.sh 50 100 200      # chosen R values
 #   KINDS="kickwire node-uws" bench/relay_load/run.sh 100
+#   IDLE=0 bench/relay_load/run.sh 100      # without the idle-memory runs
 #
 # The relay under test and the generator compete for the same machine, so each is pinned
 # to its own cores: RELAY_CPUS (default 0-7, the relay runs one thread per core there) and
@@ -112,6 +113,7 @@ for kind in $KINDS; do
 done
 
 for kind in $KINDS; do
+    [ "${IDLE:-1}" = 0 ] && break
     [[ "$kind" == kickwire-1t* || "$kind" == *-fanout ]] && continue
     start_relay "$kind"
     echo "$kind idle: $("$load_bin" --port "$port" --idle 5000 --pid "$pid")"

@@ -1,6 +1,52 @@
 #include "engine/core/input_event.h"
 
+#include <iterator>
+
 namespace kw {
+
+const char* key_name(Key k) {
+    static const char* const names[] = {
+        "?",      "A",    "B",     "C",     "D",
+        "E",      "F",    "G",     "H",     "I",
+        "J",      "K",    "L",     "M",     "N",
+        "O",      "P",    "Q",     "R",     "S",
+        "T",      "U",    "V",     "W",     "X",
+        "Y",      "Z",    "0",     "1",     "2",
+        "3",      "4",    "5",     "6",     "7",
+        "8",      "9",    "Enter", "Esc",   "Backspace",
+        "Delete", "Tab",  "Space", "Left",  "Right",
+        "Up",     "Down", "Home",  "End",   "PgUp",
+        "PgDn",   "F1",   "F2",    "F3",    "F4",
+        "F5",     "F6",   "F7",    "F8",    "F9",
+        "F10",    "F11",  "F12",   "Shift", "Shift",
+        "Ctrl",   "Ctrl", "Alt",   "Alt",   "/",
+        ".",      ",",    "-",     "=",     "Keypad Enter",
+    };
+    static_assert(std::size(names) == static_cast<size_t>(Key::KeypadEnter) + 1);
+    return names[static_cast<size_t>(k)];
+}
+
+const char* pad_button_name(PadButton b) {
+    static const char* const names[] = {
+        "A",
+        "B",
+        "X",
+        "Y",
+        "Back",
+        "Guide",
+        "Start",
+        "left stick",
+        "right stick",
+        "left shoulder",
+        "right shoulder",
+        "D-pad up",
+        "D-pad down",
+        "D-pad left",
+        "D-pad right",
+    };
+    static_assert(std::size(names) == static_cast<size_t>(PadButton::Count));
+    return names[static_cast<size_t>(b)];
+}
 
 bool InputEvent::is_pointer() const {
     switch (type) {

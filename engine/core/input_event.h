@@ -33,6 +33,11 @@ enum class InputType {
 };
 // clang-format on
 
+// How a key and a pad button are named to the player in help texts ("W", "Up", "Esc", "F2";
+// "A", "Back", "D-pad up").
+const char* key_name(Key k);
+const char* pad_button_name(PadButton b);
+
 enum Modifier : unsigned { MOD_NONE = 0, MOD_SHIFT = 1, MOD_CTRL = 2, MOD_ALT = 4 };
 
 enum class MouseButton : int { None = 0, Left = 1, Middle = 2, Right = 3 };

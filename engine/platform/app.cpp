@@ -41,7 +41,10 @@ int App::run(SceneTree& tree, std::unique_ptr<Node> first_scene, const RunOption
         ++_frames_run;
 
         const bool last = _quit_requested || limit_after(n + 1);
-        const bool shown = _present(last ? opts.screenshot_path : std::string());
+        std::string shot = std::exchange(_screenshot_request, {});
+        if (last && !opts.screenshot_path.empty())
+            shot = opts.screenshot_path;
+        const bool shown = _present(shot);
         if (!shown && _exit_code == 0)
             _exit_code = 1;
     }

@@ -28,6 +28,10 @@ class App : public Platform {
     int run(SceneTree& tree, std::unique_ptr<Node> first_scene, const RunOptions& opts);
 
     Signal<> before_frame; // emitted first in every frame
+    // The frame being run (asked for between frames: the next one) is saved as PNG at `path`
+    // when it is shown, as the last frame is with a screenshot path; a later request in the
+    // same frame wins. Headless apps have no pixels and save nothing.
+    void request_screenshot(std::string path) { _screenshot_request = std::move(path); }
     int64_t frames_run() const { return _frames_run; }
 
     double frames_per_second() const override { return _fps.frames_per_second(); }
@@ -45,6 +49,7 @@ class App : public Platform {
 
     FrameRateMeter _fps;
     int64_t _frames_run = 0;
+    std::string _screenshot_request;
     bool _quit_requested = false;
     int _exit_code = 0;
 };

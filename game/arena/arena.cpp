@@ -16,6 +16,7 @@
 #include "game/arena/ui/chat_window.h"
 #include "game/arena/ui/hud.h"
 #include "game/arena/ui/score_panel.h"
+#include "game/arena/ui/touch_controls.h"
 #include "game/global/app_state.h"
 #include "game/global/input_bindings.h"
 
@@ -64,6 +65,7 @@ void Arena::_start() {
         // field reads either.
         _view = std::make_unique<ArenaView>(ArenaAssets::load(platform->textures()));
         _view->set_sound(ArenaSound::with_sounds(platform->audio(), "assets/sounds"));
+        _build_touch_controls(*platform);
         apply_preferences();
     }
     _match.settings.auto_assign = false;
@@ -76,6 +78,7 @@ void Arena::_start() {
         add_game_actions(tree()->input_map());
         _sampler = std::make_unique<LocalInputSampler>(tree()->input_map());
         _sampler->set_override(_bot.get());
+        _sampler->set_touch(_touch);
     }
 
     if (_options.replay)
@@ -128,7 +131,10 @@ void Arena::apply_preferences() {
         ArenaPreferences::read([this](std::string_view key, const SettingValue& fallback) {
             return _app.load_setting(key, fallback);
         }));
+    if (_touch)
+        _touch->set_joystick_mode(_view->preferences().joystick_mode);
     _refresh_ball_3d_visibility();
+    _refresh_hud_visibility();
     ArenaView::set_main_view_multisample(tree()->platform(),
                                          _view->preferences().enable_antialiasing);
 }
@@ -250,6 +256,38 @@ void Arena::_hide_chat_window() {
 
 void Arena::_refresh_hud_visibility() {
     _hud->score_panel().set_visible(!_match.flow.stopped);
+    _refresh_touch_visibility();
+}
+
+// ---- touch controls ----
+
+void Arena::_build_touch_controls(Platform& platform) {
+    _touch = _hud->emplace_child<TouchControls>(_app, TouchControlImages::load(platform.textures()),
+                                                _options.force_touch_controls);
+    _touch_connections += _touch->kick_started.connect([this] { _on_kick_started(); });
+    _touch_connections += _touch->kick_ended.connect([this] { _on_kick_ended(); });
+    _touch_connections +=
+        _touch->edit_mode_exited.connect([this] { _on_touch_edit_mode_exited(); });
+}
+
+void Arena::_refresh_touch_visibility() {
+    if (_touch)
+        _touch->set_visible(_touch->is_available() &&
+                            (!_match.flow.stopped || _touch->is_in_edit_mode()));
+}
+
+void Arena::_on_kick_started() {
+    if (_sampler)
+        _sampler->on_kick_started(_match);
+}
+
+void Arena::_on_kick_ended() {
+    if (_sampler)
+        _sampler->on_kick_ended();
+}
+
+void Arena::_on_touch_edit_mode_exited() {
+    _refresh_hud_visibility();
 }
 
 void Arena::_show_match_message() {
@@ -343,6 +381,8 @@ Json Arena::summary() {
     context.ball_track = &_options.state_dump.ball_track();
     context.sent_messages = _app.sent_traffic().messages;
     context.sent_bytes = _app.sent_traffic().bytes;
+    if (_hud)
+        context.ping_ms = _hud->ping_meter().current_ping_ms();
     _options.state_dump.take_rates(context);
     return make_arena_summary(_match, context);
 }
@@ -421,8 +461,12 @@ void Arena::sound_cued(std::string_view name) {
         _protocol.host().broadcast_sfx(name);
 }
 
+// On the host, and on a client when a full state reports the start: both leave the touch
+// controls' edit mode, or the player would play the match unable to steer.
 void Arena::match_started() {
     _record_match();
+    if (_touch)
+        _touch->exit_edit_mode();
     _show_match_message();
     _refresh_ball_3d_visibility();
     _refresh_hud_visibility();

@@ -44,6 +44,8 @@ namespace kw {
 class AppState;
 class ChatWindow;
 class Hud;
+class Platform;
+class TouchControls;
 class UiRoot;
 
 struct ArenaOptions {
@@ -104,6 +106,9 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost, publi
     // are added to it as children.
     Hud* hud() { return _hud; }
     UiRoot* ui_root() { return _ui_root; }
+    // In the HUD layer; nullptr without a platform. Hidden unless available (a touch screen or
+    // --touch) and a match runs or their edit mode is on.
+    TouchControls* touch_controls() { return _touch; }
     // The chat window, wherever it sits in the scene; nullptr when there is none.
     ChatWindow* chat_window() const;
     // What the HUD's match message shows (no text while hidden).
@@ -183,6 +188,12 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost, publi
     void _refresh_hud_visibility();
     void _show_match_message();
     void _refresh_ball_3d_visibility();
+    // The touch controls in the HUD layer, their notifications connected.
+    void _build_touch_controls(Platform& platform);
+    void _refresh_touch_visibility();
+    void _on_kick_started();
+    void _on_kick_ended();
+    void _on_touch_edit_mode_exited();
     void _count_traffic(const RelayMessage& message);
     void _auto_start_if_ready();
     void _write_state_dump(double dt);
@@ -207,6 +218,8 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost, publi
     ConnectionBag _app_connections;
     Hud* _hud = nullptr;
     UiRoot* _ui_root = nullptr;
+    TouchControls* _touch = nullptr;
+    ConnectionBag _touch_connections;
     ConnectionBag _ui_connections;
     bool _started = false;
     bool _leaving = false;

@@ -53,7 +53,8 @@ Json make_arena_summary(const Match& match, const ArenaSummaryContext& context) 
                 {"snaps_per_s", context.snaps_per_second},
                 {"states_per_s", context.states_per_second},
                 {"ball_track", track},
-                {"sent", {{"messages", context.sent_messages}, {"bytes", context.sent_bytes}}}};
+                {"sent", {{"messages", context.sent_messages}, {"bytes", context.sent_bytes}}},
+                {"ping_ms", context.ping_ms}};
 }
 
 bool write_json_atomically(const std::string& path, const Json& summary) {

@@ -9,8 +9,9 @@
 // ball (the latest known position and the drawn one), the tick, the match state and
 // settings, the rates of snapshots and full states received (a client) or sent (the host)
 // per second over the last interval, the ball's track: [tick, x, y] for the last ticks
-// seen, so that host and clients can be compared tick by tick, and what the program has sent
-// to the relay so far (messages and bytes). See docs/dedicated-host.md.
+// seen, so that host and clients can be compared tick by tick, what the program has sent
+// to the relay so far (messages and bytes), and a client's measured ping time to the host.
+// See docs/dedicated-host.md.
 
 #include "engine/core/json_read.h"
 #include "engine/core/vec2.h"
@@ -45,6 +46,9 @@ struct ArenaSummaryContext {
     // Relay messages this program has sent since it started, and their bytes of JSON.
     int64_t sent_messages = 0;
     int64_t sent_bytes = 0;
+    // A client's mean ping time to the host in ms as its HUD shows it; -1 until measured and
+    // on the host.
+    int ping_ms = -1;
 };
 
 Json make_arena_summary(const Match& match, const ArenaSummaryContext& context);

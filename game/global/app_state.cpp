@@ -36,6 +36,12 @@ HttpGet::Options location_request_options(const AppStateConfig& config) {
     return o;
 }
 
+LocalRelaySetup local_relay_with_log(LocalRelaySetup setup, const std::filesystem::path& settings) {
+    if (setup.log.empty())
+        setup.log = settings.parent_path() / "local-relay.log";
+    return setup;
+}
+
 } // namespace
 
 AppState::AppState(AppStateConfig config)
@@ -43,7 +49,9 @@ AppState::AppState(AppStateConfig config)
       FULL_VERSION(full_version(config.os_name)),
       SERVER_URL(relay_url_for(config.server_url, config.embedded_relay_port)),
       IP_LOOKUP_URL(config.ip_lookup_url), SETTINGS_PATH(config.settings_path),
-      _config(std::move(config)), _endpoint(_config.server_url, _config.embedded_relay_port),
+      _config(std::move(config)),
+      _endpoint(_config.server_url, _config.embedded_relay_port,
+                local_relay_with_log(_config.local_relay, SETTINGS_PATH)),
       _settings(SETTINGS_PATH), _profile_lock(SETTINGS_PATH) {
     if (_profile_lock.in_use_elsewhere())
         log::warning("[AppState] The settings file " + SETTINGS_PATH.string() +

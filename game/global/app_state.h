@@ -44,6 +44,9 @@ namespace kw {
 struct AppStateConfig {
     std::string server_url; // empty: the embedded default
     uint16_t embedded_relay_port = EMBEDDED_RELAY_PORT;
+    // The embedded default's relay as a process of its own (its program "": inside the
+    // game); AppState puts its log beside the settings file.
+    LocalRelaySetup local_relay;
     std::string ip_lookup_url; // empty: no location lookup
     std::filesystem::path settings_path;
     std::string extra_ca_file; // trusted besides the system store (tests)

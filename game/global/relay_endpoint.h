@@ -1,12 +1,16 @@
 #pragma once
 
 // RelayEndpoint: where the relay link goes (SERVER_URL) and, for the embedded default, the
-// in-process relay that serves it.
+// local relay that serves it.
 //
 // The URL comes from --relay, else KICKWIRE_RELAY_URL, else the embedded default
-// ws://127.0.0.1:47863. With the default, prepare() starts a relay in this process on that
-// port when nothing listens there yet, and keeps it for the endpoint's lifetime; a second
-// copy of the game on the same machine finds the first one's relay and uses it.
+// ws://127.0.0.1:47863. With the default, prepare() makes sure a relay listens on that port:
+// one already there (another copy's) is used; else kickwire-relay is started as a process of
+// its own (local_relay_process.h), which outlives this copy while others use it; only when
+// that program is missing or does not come up does a relay run inside this process, for the
+// endpoint's lifetime.
+
+#include "game/global/local_relay_process.h"
 
 #include <cstdint>
 #include <memory>
@@ -33,9 +37,10 @@ std::string relay_url_for(std::string_view configured_url, uint16_t embedded_por
 
 class RelayEndpoint {
   public:
-    // `configured_url` empty selects the embedded default on `embedded_port`.
-    explicit RelayEndpoint(std::string configured_url,
-                           uint16_t embedded_port = EMBEDDED_RELAY_PORT);
+    // `configured_url` empty selects the embedded default on `embedded_port`, served by the
+    // relay process of `local` (its program "": by the in-process relay only).
+    explicit RelayEndpoint(std::string configured_url, uint16_t embedded_port = EMBEDDED_RELAY_PORT,
+                           LocalRelaySetup local = {});
     ~RelayEndpoint();
     RelayEndpoint(const RelayEndpoint&) = delete;
     RelayEndpoint& operator=(const RelayEndpoint&) = delete;
@@ -43,16 +48,20 @@ class RelayEndpoint {
     const std::string& url() const { return _url; }
     bool is_embedded_default() const { return _embedded; }
 
-    // Called before each connect. With the embedded default and no relay of ours running,
-    // starts one unless the port is taken (then someone already serves it).
+    // Called before each connect. With the embedded default and nothing listening on its
+    // port, starts the relay process, or failing that the in-process relay.
     void prepare();
     // True while a relay started by this endpoint runs in this process.
     bool runs_relay() const { return _relay != nullptr; }
+    // Relay processes this endpoint has started.
+    int relay_processes_started() const { return _processes_started; }
 
   private:
     std::string _url;
     bool _embedded = false;
     uint16_t _port = 0;
+    LocalRelaySetup _local;
+    int _processes_started = 0;
     std::unique_ptr<relay::EmbeddedRelay> _relay;
 };
 

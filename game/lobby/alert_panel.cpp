@@ -5,6 +5,7 @@
 #include "engine/ui/label.h"
 #include "engine/ui/text_box.h"
 #include "engine/ui/theme.h"
+#include "game/lobby/lobby_popups.h"
 
 namespace kw {
 
@@ -14,7 +15,7 @@ constexpr Vec2 ALERT_SIZE{420, 200};
 
 } // namespace
 
-AlertPanel::AlertPanel() : Panel("AlertPanel", Theme::get().window_style()) {
+AlertPanel::AlertPanel() : Panel("AlertPanel", popup_style()) {
     const Theme& theme = Theme::get();
     set_preset(LayoutPreset::Center, ALERT_SIZE);
     auto column = std::make_unique<VBox>("AlertColumn");

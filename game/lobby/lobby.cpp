@@ -29,6 +29,8 @@ constexpr Vec2 ROOMS_PANEL_SIZE{920, 600};
 constexpr Color ERROR_TEXT{1.0f, 0.4f, 0.4f, 1.0f};
 constexpr const char* NICKNAME_TOO_SHORT_PLACEHOLDER = "At least 2 characters";
 constexpr Color LOBBY_BACKGROUND{0.035f, 0.07f, 0.06f, 1.0f};
+constexpr const char* HINT_TEXT =
+    "Set your nickname, then create a room or pick one from the list to join it.";
 
 std::optional<GeoPoint> own_position(const AppState& app) {
     return own_location(app.has_location, app.my_lat, app.my_lon);
@@ -54,8 +56,9 @@ std::vector<RoomEntry> sample_rooms(GeoPoint own) {
         {"Full house", 12, false, 4.0, 6.0},
         {"Almost full", 10, false, -8.0, 12.0},
         {"Nowhere to be found", 2, false, std::nullopt, std::nullopt},
-        {"A room whose name is far too long for the name column of the rooms table", 1, true, -20.0,
-         40.0},
+        {"A room whose name is far too long for the name column of the rooms table, so its end is "
+         "cut",
+         1, true, -20.0, 40.0},
         {"Late night futsal", 11, true, 30.0, -80.0},
         {"Antipodes", 5, false, -own.lat * 2.0, 180.0},
     };
@@ -142,6 +145,11 @@ Panel& Lobby::_build_rooms_panel(Control& content) {
     title->set_size_flags(SIZE_EXPAND_FILL, SIZE_FILL);
     _profile_button = add_button(*top, "", "ProfileButton");
     _refresh_profile_button();
+
+    auto* hint = column->emplace_child<Label>(HINT_TEXT, "RoomsHint");
+    hint->set_font(theme.font_medium());
+    hint->set_font_size(theme.size_body);
+    hint->set_color(theme.text_dim);
 
     _link_status = column->emplace_child<Label>("", "LinkStatus");
     _link_status->set_font(theme.font_medium());

@@ -59,8 +59,14 @@ Button* buttons(VBox& column, const std::string& main_text, const std::string& m
 
 } // namespace
 
+// The glass of the in-match windows, made opaque: the rows behind must not show through.
+StyleBox popup_style() {
+    const Theme& theme = Theme::get();
+    return theme.window_style().with_bg(theme.window_bg.with_alpha(1.0f));
+}
+
 std::unique_ptr<Panel> make_profile_popup(ProfilePopup& out) {
-    auto panel = std::make_unique<Panel>("MyPlayerPanel", Theme::get().window_style());
+    auto panel = std::make_unique<Panel>("MyPlayerPanel", popup_style());
     VBox& column = popup(*panel, "Your player");
     out.nickname = field(column, "NICKNAME", "NicknameField", "Nickname");
     out.nickname->set_max_length(NICKNAME_MAX_CHARS);
@@ -71,7 +77,7 @@ std::unique_ptr<Panel> make_profile_popup(ProfilePopup& out) {
 }
 
 std::unique_ptr<Panel> make_create_room_popup(CreateRoomPopup& out) {
-    auto panel = std::make_unique<Panel>("CreateRoomPanel", Theme::get().window_style());
+    auto panel = std::make_unique<Panel>("CreateRoomPanel", popup_style());
     VBox& column = popup(*panel, "Create a room");
     out.room_name = field(column, "ROOM NAME", "RoomNameField", "Room name");
     out.password =
@@ -82,7 +88,7 @@ std::unique_ptr<Panel> make_create_room_popup(CreateRoomPopup& out) {
 }
 
 std::unique_ptr<Panel> make_password_popup(PasswordPopup& out) {
-    auto panel = std::make_unique<Panel>("PasswordPanel", Theme::get().window_style());
+    auto panel = std::make_unique<Panel>("PasswordPanel", popup_style());
     VBox& column = popup(*panel, "This room has a password");
     out.password = field(column, "PASSWORD", "PasswordField", "Password");
     out.password->set_secret(true);

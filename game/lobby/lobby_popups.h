@@ -6,6 +6,8 @@
 // and a "CloseButton" last, so that its first field takes the focus when it opens. The
 // builders hand back the panel and fill in pointers to the controls the lobby works with.
 
+#include "engine/ui/style_box.h"
+
 #include <memory>
 
 namespace kw {
@@ -13,6 +15,9 @@ namespace kw {
 class Button;
 class LineEdit;
 class Panel;
+
+// The look of every lobby popup, the alert's too.
+StyleBox popup_style();
 
 struct ProfilePopup {
     LineEdit* nickname = nullptr;

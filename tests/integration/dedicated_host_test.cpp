@@ -91,20 +91,8 @@ class DedicatedHostTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_FALSE(_dir.path().empty());
-        std::vector<std::string> args{"--listen", "127.0.0.1:0", "--threads", "1"};
-        args.insert(args.end(), _relay_args.begin(), _relay_args.end());
-        _relay =
-            std::make_unique<ChildProcess>(KW_RELAY_BIN, args, std::map<std::string, std::string>{},
-                                           _dir.path() / "relay", KW_SOURCE_DIR);
-        ASSERT_TRUE(_relay->started());
-        ASSERT_TRUE(wait_until(deadline_in(10), [&] {
-            const std::string err = _relay->err();
-            const size_t at = err.find("Listening on ws://");
-            if (at == std::string::npos || err.find('\n', at) == std::string::npos)
-                return false;
-            _relay_url = err.substr(at + 13, err.find('\n', at) - at - 13);
-            return true;
-        })) << _relay->err();
+        _relay = start_loopback_relay(KW_RELAY_BIN, _dir.path() / "relay", _relay_args, _relay_url);
+        ASSERT_FALSE(_relay_url.empty()) << _relay->err();
     }
 
     std::unique_ptr<ChildProcess> start_game(const std::string& name,
@@ -245,6 +233,14 @@ TEST_P(DedicatedHostOnEitherRelay, HostAndTwoBotsPlayAndSeeEachOtherLeave) {
                                }))
             << client << " snaps " << snaps << " states " << states;
     }
+
+    // Each client measures its ping to the host through the relay, once a second.
+    for (const std::string client : {"c1", "c2"}) {
+        EXPECT_TRUE(
+            wait_until(deadline_in(5), [&] { return read_int(dump(client), "ping_ms", -1) >= 0; }))
+            << client << ": " << dump(client);
+    }
+    EXPECT_EQ(read_int(dump("h"), "ping_ms", 0), -1) << "the host measures none";
 
     // A bot that dies vanishes from the others.
     const std::string bot2_id = read_string(dump("c2"), "my_id", "");

@@ -114,6 +114,31 @@ std::string ChildProcess::err() const {
     return read_text_file(_err_path);
 }
 
+std::string listening_relay_url(const ChildProcess& relay) {
+    static constexpr std::string_view MARK = "Listening on ";
+    const std::string err = relay.err();
+    const size_t at = err.find(std::string(MARK) + "ws://");
+    const size_t end = at == std::string::npos ? at : err.find('\n', at);
+    if (end == std::string::npos)
+        return "";
+    return err.substr(at + MARK.size(), end - at - MARK.size());
+}
+
+std::unique_ptr<ChildProcess> start_loopback_relay(const std::string& relay_bin,
+                                                   const std::filesystem::path& output_stem,
+                                                   const std::vector<std::string>& extra_args,
+                                                   std::string& url) {
+    std::vector<std::string> args{"--listen", "127.0.0.1:0", "--threads", "1"};
+    args.insert(args.end(), extra_args.begin(), extra_args.end());
+    auto relay =
+        std::make_unique<ChildProcess>(relay_bin, args, std::map<std::string, std::string>{},
+                                       output_stem, output_stem.parent_path());
+    url.clear();
+    if (relay->started())
+        wait_until(deadline_in(10), [&] { return !(url = listening_relay_url(*relay)).empty(); });
+    return relay;
+}
+
 std::string read_text_file(const fs::path& path) {
     std::ifstream in(path);
     std::stringstream s;

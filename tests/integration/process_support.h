@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -63,6 +64,17 @@ class ChildProcess {
     std::filesystem::path _out_path;
     std::filesystem::path _err_path;
 };
+
+// The ws:// URL a relay started with "--listen 127.0.0.1:0" logged once it listens; "" while
+// it has not.
+std::string listening_relay_url(const ChildProcess& relay);
+
+// A relay on a free loopback port with one thread (and `extra_args`), its output under
+// `output_stem`; `url` is set once it listens, within 10 s, and stays "" otherwise.
+std::unique_ptr<ChildProcess> start_loopback_relay(const std::string& relay_bin,
+                                                   const std::filesystem::path& output_stem,
+                                                   const std::vector<std::string>& extra_args,
+                                                   std::string& url);
 
 std::string read_text_file(const std::filesystem::path& path);
 // The JSON object in `path`; nothing while it is absent or not (yet) an object.

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -67,6 +69,24 @@ class RelayProcess {
         log = _log;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
+    // The exit status once it has ended by itself within `seconds`; nothing while it runs.
+    std::optional<int> wait_exit(double seconds) {
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        do {
+            int status = 0;
+            if (waitpid(_pid, &status, WNOHANG) == _pid) {
+                _pid = -1;
+                char line[512];
+                while (std::fgets(line, sizeof line, _err))
+                    _log += line;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        } while (std::chrono::steady_clock::now() < deadline);
+        return std::nullopt;
+    }
+    const std::string& log() const { return _log; }
     uint16_t port = 0;
 
   private:
@@ -87,6 +107,20 @@ TEST(RelayProcessTest, ServesHealthAndWebSocketAndStopsOnSigterm) {
     std::string log;
     EXPECT_EQ(relay.stop(log), 0);
     EXPECT_NE(log.find("Stopped"), std::string::npos) << log;
+}
+
+TEST(RelayProcessTest, ExitsWhenIdleOnlyOnceTheLastConnectionHasGone) {
+    RelayProcess relay({"--listen", "127.0.0.1:0", "--threads", "1", "--exit-when-idle", "1"});
+    ASSERT_NE(relay.port, 0);
+    {
+        WsClient client;
+        ASSERT_TRUE(client.connect(relay.port));
+        EXPECT_FALSE(read_welcome(client).empty());
+        EXPECT_EQ(relay.wait_exit(1.8), std::nullopt) << "a connection keeps it running";
+    }
+    EXPECT_EQ(relay.wait_exit(10), 0);
+    EXPECT_NE(relay.log().find("No connections for 1 s: stopping"), std::string::npos)
+        << relay.log();
 }
 
 TEST(RelayProcessTest, WssWithACertificateKeepsPasswordsOutOfTheLog) {

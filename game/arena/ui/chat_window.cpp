@@ -4,9 +4,6 @@
 #include "engine/core/scene_tree.h"
 #include "engine/core/utf8.h"
 #include "engine/media/font.h"
-#include "engine/ui/box_container.h"
-#include "engine/ui/button.h"
-#include "engine/ui/label.h"
 #include "engine/ui/line_edit.h"
 #include "engine/ui/scroll_list.h"
 #include "engine/ui/theme.h"
@@ -18,7 +15,7 @@ namespace kw {
 
 namespace {
 
-constexpr Vec2 WINDOW_SIZE{460, 330};
+constexpr Vec2 LINES_SIZE{460, 250}; // pixels at a ui scale of 1
 constexpr const char* FONT_NICK = "assets/fonts/ZTNature-Black.ttf";
 constexpr const char* FONT_TEXT = "assets/fonts/ZTNature-Medium.ttf";
 
@@ -38,36 +35,24 @@ std::string trim_submitted_text(std::string_view text) {
     return std::string(text.substr(begin, end - begin));
 }
 
-ChatWindow::ChatWindow() : Panel(NAME, Theme::get().window_style()) {
+ChatWindow::ChatWindow() : WindowPanel(NAME, "Chat") {
     const Theme& th = Theme::get();
     _fonts = {Font::load(FONT_NICK), Font::load(FONT_TEXT)};
-    set_preset(LayoutPreset::Center, WINDOW_SIZE);
-    set_custom_minimum_size(WINDOW_SIZE);
 
-    auto* column = emplace_child<VBox>("Column");
-    column->set_preset(LayoutPreset::FullRect);
-    column->set_separation(th.spacing);
-
-    auto* header = column->emplace_child<HBox>("Header");
-    auto* title = header->emplace_child<Label>("Chat", "Title");
-    title->set_font(th.font_black());
-    title->set_font_size(th.size_title);
-    title->set_size_flags(SIZE_EXPAND_FILL, SIZE_FILL);
-    auto* close = header->emplace_child<Button>("\xC3\x97", "CloseButton"); // U+00D7
-    close->set_flat(true);
-    close->set_tooltip("Close (Esc)");
-
-    _lines = column->emplace_child<ScrollList>("Lines");
+    _lines = body().emplace_child<ScrollList>("Lines");
     _lines->set_size_flags(SIZE_EXPAND_FILL, SIZE_EXPAND_FILL);
     _lines->set_separation(3);
     _lines->set_margins(Margins::all(th.spacing_small));
 
-    _field = column->emplace_child<LineEdit>("ChatInput");
+    _field = body().emplace_child<LineEdit>("ChatInput");
     _field->set_max_length(FIELD_MAX_CHARS);
-    _field->set_placeholder("Say something, or /help for commands");
+    _field->set_placeholder("Say something, or /help for the commands");
     _field->set_focus_mode(FocusMode::All);
+    on_ui_scale([this](double s) { _lines->set_custom_minimum_size(LINES_SIZE * s); });
+
     _submitted = _field->text_submitted.connect(
         [this](const std::string& text) { _on_field_submitted(text); });
+    _shown_changed = visibility_changed.connect([this] { _on_visibility_changed(); });
 }
 
 void ChatWindow::add_player_message(std::string_view sender_name, std::string_view text,
@@ -111,12 +96,12 @@ void ChatWindow::set_unread_badge(UnreadBadge* badge) {
         _badge->set_badge_visible(false);
 }
 
-void ChatWindow::update(double /*dt*/) {
-    if (is_visible() && _unread) {
-        _unread = false;
-        if (_badge)
-            _badge->set_badge_visible(false);
-    }
+void ChatWindow::_on_visibility_changed() {
+    if (!is_visible())
+        return;
+    _unread = false;
+    if (_badge)
+        _badge->set_badge_visible(false);
 }
 
 void ChatWindow::_push(ChatEntry entry) {

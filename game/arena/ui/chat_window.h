@@ -13,8 +13,8 @@
 // (when one is set); the window becoming shown clears both.
 
 #include "engine/core/signal.h"
-#include "engine/ui/panel.h"
 #include "game/arena/ui/chat_entry.h"
+#include "game/arena/ui/window_panel.h"
 
 #include <deque>
 #include <string>
@@ -26,7 +26,7 @@ class LineEdit;
 class ScrollList;
 class UnreadBadge;
 
-class ChatWindow : public Panel {
+class ChatWindow : public WindowPanel {
   public:
     static constexpr const char* NAME = "ChatWindow";
     static constexpr size_t MAX_MESSAGES = 12;
@@ -57,8 +57,6 @@ class ChatWindow : public Panel {
     LineEdit& field() { return *_field; }
     const ScrollList& lines_list() const { return *_lines; }
 
-    void update(double dt) override;
-
   private:
     struct Shown {
         ChatEntry entry;
@@ -67,6 +65,7 @@ class ChatWindow : public Panel {
     void _push(ChatEntry entry);
     void _mark_unread();
     void _on_field_submitted(const std::string& text);
+    void _on_visibility_changed();
     // "hh:mm" of the platform's wall clock (the system's outside a tree).
     std::string _now() const;
 
@@ -77,6 +76,7 @@ class ChatWindow : public Panel {
     UnreadBadge* _badge = nullptr;
     bool _unread = false;
     Connection _submitted;
+    Connection _shown_changed;
 };
 
 // `text` without the white space and control characters at either end.

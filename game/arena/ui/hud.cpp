@@ -3,11 +3,13 @@
 #include "engine/core/platform.h"
 #include "engine/core/scene_tree.h"
 #include "engine/media/font.h"
+#include "engine/ui/box_container.h"
 #include "engine/ui/label.h"
 #include "engine/ui/panel.h"
 #include "game/arena/net/peer_messages.h"
 #include "game/arena/ui/score_panel.h"
 #include "game/global/app_state.h"
+#include "game/global/controls_help.h"
 
 namespace kw {
 
@@ -29,10 +31,8 @@ ColorRect* add_strip(Control& parent, std::string name) {
     return strip;
 }
 
-Label* add_bottom_line(Control& strip, std::string name, HAlign align) {
-    auto* label = strip.emplace_child<Label>("", std::move(name));
-    label->set_preset(LayoutPreset::FullRect);
-    label->set_offsets(EDGE_MARGIN, 0, -EDGE_MARGIN, 0);
+Label* add_bottom_line(Control& line, std::string name, HAlign align) {
+    auto* label = line.emplace_child<Label>("", std::move(name));
     label->set_font(Font::load(INFO_FONT));
     label->set_font_size(INFO_FONT_SIZE);
     label->set_h_align(align);
@@ -73,10 +73,19 @@ Hud::Hud() : Control(NAME) {
     _message->set_v_align(VAlign::Center);
     _message->set_shadow({0, 0, 0, 0.7f}, {0, 3});
 
+    // The info line keeps its width; the controls take what is left and are cut to it.
     auto* bottom = add_strip(*this, "BottomStrip");
     bottom->set_preset(LayoutPreset::BottomWide, {0, LINE_HEIGHT});
-    _info = add_bottom_line(*bottom, "InfoLabel", HAlign::Left);
-    add_bottom_line(*bottom, "ControlsHelp", HAlign::Right)->set_text(CONTROLS_HELP);
+    auto* line = bottom->emplace_child<HBox>("BottomLine");
+    line->set_preset(LayoutPreset::FullRect);
+    line->set_margins(Margins::symmetric(EDGE_MARGIN, 0));
+    line->set_separation(3 * EDGE_MARGIN);
+    line->set_mouse_filter(MouseFilter::Ignore);
+    _info = add_bottom_line(*line, "InfoLabel", HAlign::Left);
+    Label* help = add_bottom_line(*line, "ControlsHelp", HAlign::Right);
+    help->set_text(controls_help_line());
+    help->set_ellipsis(true);
+    help->set_size_flags(SIZE_EXPAND_FILL, SIZE_FILL);
 }
 
 void Hud::attach(AppState& app) {

@@ -30,10 +30,6 @@ class Label;
 class ScorePanel;
 class TeamCatalogue;
 
-// The controls as the help line shows them.
-inline constexpr const char* CONTROLS_HELP =
-    "Move: W A S D or arrows    Kick: Space or X    Chat: Enter or T    Close: Esc";
-
 // "%s   ID %s   %d FPS   %s": version, own peer id, frame rate and the role text.
 std::string info_line_text(std::string_view version, std::string_view my_id, int fps,
                            std::string_view role);

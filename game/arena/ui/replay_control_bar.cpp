@@ -59,6 +59,7 @@ std::optional<ReplayAction> replay_action_for_key(const InputEvent& e) {
     case Key::Equals:
         return ReplayAction::Faster;
     case Key::C:
+    case Key::F3: // the match's camera key
         return ReplayAction::CycleCamera;
     case Key::F:
         return ReplayAction::FollowNext;

@@ -36,9 +36,14 @@ inline constexpr double REPLAY_SEEK_STEP = 5.0;       // seconds
 inline constexpr double REPLAY_SEEK_LONG_STEP = 30.0; // seconds
 
 // Space or K: pause; Left/Right: 5 s (Shift: 30 s); Home: the start; Down/Up, -/=: speed;
-// C: camera; F: follow the next player (Tab stays the focus key); Escape: leave. Presses only,
-// repeats included for the seeking keys.
+// C or F3: camera; F: follow the next player (Tab stays the focus key); Escape: leave. Presses
+// only, repeats included for the seeking keys.
 std::optional<ReplayAction> replay_action_for_key(const InputEvent& e);
+// The same keys for a help text, one line per group.
+inline constexpr const char* REPLAY_KEYS_HELP =
+    "  In a replay: Space or K pauses, Left/Right seek 5 s (Shift: 30 s), Home goes to the\n"
+    "  start, Down/Up (- =) change the speed, C or F3 the camera, F the followed player,\n"
+    "  Escape leaves.\n";
 
 // What the bar shows.
 struct ReplayBarState {

@@ -205,6 +205,26 @@ void TouchControls::update(double /*dt*/) {
     // One frame after start, so that the layout has given every element its size.
     if (!_measured && tree() && tree()->frame_count() > _ready_frame)
         _measure_and_load();
+    else if (_measured && is_visible() && !_joy_active && _drag_target == DRAG_NONE)
+        _follow_area_sizes();
+}
+
+void TouchControls::_follow_area_sizes() {
+    const auto follow = [](TextureRect& element, const Control& area, Vec2& last) {
+        const Vec2 now = area.size();
+        if (now == last)
+            return false;
+        if (last.x > 0 && last.y > 0 && now.x > 0 && now.y > 0) {
+            const Vec2 at = top_left(element);
+            place(element, clamp_into({at.x / last.x * now.x, at.y / last.y * now.y},
+                                      size_of(element), now));
+        }
+        last = now;
+        return true;
+    };
+    if (follow(*_base, *_joy_area, _joy_area_size))
+        _center_knob_on_base();
+    follow(*_kick, *_button_area, _button_area_size);
 }
 
 bool TouchControls::is_available() const {
@@ -256,6 +276,7 @@ void TouchControls::_load_and_apply_places() {
 void TouchControls::_apply_place(TextureRect& element, Control& area, Vec2 ratio) {
     _lay_out_now();
     const Vec2 area_size = area.size();
+    (&area == _joy_area ? _joy_area_size : _button_area_size) = area_size;
     place(element,
           clamp_into({ratio.x * area_size.x, ratio.y * area_size.y}, size_of(element), area_size));
     if (&element == _base)

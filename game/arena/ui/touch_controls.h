@@ -134,6 +134,8 @@ class TouchControls final : public Control, public InputSource {
 
     void _measure_and_load();
     void _lay_out_now();
+    // A resized window (a phone turned) keeps each element at the same fraction of its area.
+    void _follow_area_sizes();
     void _load_and_apply_places();
     void _apply_place(TextureRect& element, Control& area, Vec2 ratio);
     void _apply_joy_size(double factor);
@@ -178,6 +180,7 @@ class TouchControls final : public Control, public InputSource {
     Vec2 _base_size0, _knob_size0, _kick_size0; // at scale 1.0, once measured
     bool _measured = false;
     uint64_t _ready_frame = 0;
+    Vec2 _joy_area_size, _button_area_size; // as the places were last worked out
 
     Vec2 _joy_center; // in the joystick area, while held
     double _joy_max_radius = 0.0;

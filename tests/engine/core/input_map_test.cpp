@@ -105,5 +105,15 @@ TEST_F(InputMapTest, PadButtonsAndSticksOfEveryConnectedController) {
     EXPECT_EQ(map.left_stick(4), Vec2(-0.25, 0.0));
 }
 
+TEST(KeyNames, NameEveryKeyAndButton) {
+    EXPECT_STREQ(key_name(Key::A), "A");
+    EXPECT_STREQ(key_name(Key::Num9), "9");
+    EXPECT_STREQ(key_name(Key::Escape), "Esc");
+    EXPECT_STREQ(key_name(Key::F12), "F12");
+    EXPECT_STREQ(key_name(Key::KeypadEnter), "Keypad Enter");
+    EXPECT_STREQ(pad_button_name(PadButton::A), "A");
+    EXPECT_STREQ(pad_button_name(PadButton::DpadRight), "D-pad right");
+}
+
 } // namespace
 } // namespace kw

@@ -4,12 +4,14 @@
 #include "engine/platform/sdl_app.h"
 #include "engine/ui/label.h"
 #include "engine/ui/line_edit.h"
+#include "engine/ui/texture_rect.h"
 #include "engine/ui/ui_root.h"
 #include "game/arena/arena.h"
 #include "game/arena/net/peer_messages.h"
 #include "game/arena/ui/chat_window.h"
 #include "game/arena/ui/hud.h"
 #include "game/arena/ui/score_panel.h"
+#include "game/arena/ui/touch_controls.h"
 #include "game/global/app_state.h"
 #include "tests/game/offline_app_state.h"
 
@@ -214,6 +216,93 @@ TEST(ArenaPreferences, MainViewMultisamplingFollowsTheAntialiasingSwitch) {
     }
 }
 
+ArenaOptions with_touch_controls() {
+    ArenaOptions options;
+    options.force_touch_controls = true;
+    return options;
+}
+
+TEST(ArenaTouchControls, ShownWhileAMatchRunsOrInEditModeAndGivenTheStoredJoystickMode) {
+    {
+        ArenaFixture f(true); // headless: no touch screen
+        ASSERT_NE(f.arena->touch_controls(), nullptr);
+        f.match().host_apply_team_assign("me", HOME_TEAM_ID);
+        f.match().start_match();
+        EXPECT_FALSE(f.arena->touch_controls()->is_visible()) << "not available";
+    }
+    ArenaFixture f(true, Json::object(), with_touch_controls());
+    TouchControls& touch = *f.arena->touch_controls();
+    EXPECT_EQ(touch.parent(), static_cast<Node*>(f.arena->hud()));
+    EXPECT_FALSE(touch.is_visible()) << "the match is stopped";
+    EXPECT_EQ(touch.joystick_mode(), JoystickMode::FLOATING);
+
+    touch.enter_edit_mode();
+    f.state.save_setting("joystick_mode", int64_t{1});
+    f.arena->apply_preferences(); // also refreshes what is shown
+    EXPECT_TRUE(touch.is_visible()) << "edit mode shows them while stopped";
+    EXPECT_EQ(touch.joystick_mode(), JoystickMode::FIXED);
+    touch.exit_edit_mode();
+    EXPECT_FALSE(touch.is_visible());
+
+    f.match().host_apply_team_assign("me", HOME_TEAM_ID);
+    f.match().start_match();
+    EXPECT_TRUE(touch.is_visible());
+    f.match().stop_match();
+    EXPECT_FALSE(touch.is_visible());
+}
+
+TEST(ArenaTouchControls, SteerAndKickTheLocalPlayer) {
+    ArenaFixture f(true, Json::object(), with_touch_controls());
+    TouchControls& touch = *f.arena->touch_controls();
+    f.match().host_apply_team_assign("me", HOME_TEAM_ID);
+    f.match().start_match();
+    for (double t = 0.0; t < KICKOFF_DURATION + 0.1; t += 1.0 / 60.0)
+        f.tree.frame(1.0 / 60.0);
+    ASSERT_TRUE(touch.sizes_measured());
+
+    const Vec2 joy = touch.joystick_area().screen_rect().center();
+    InputEvent down = InputEvent::touch(InputType::TouchPress, 0, joy);
+    InputEvent drag = InputEvent::touch(InputType::TouchDrag, 0, joy + Vec2{0, 80});
+    f.tree.dispatch_input(down);
+    f.tree.dispatch_input(drag);
+    f.tree.frame(1.0 / 60.0);
+    EXPECT_NEAR(f.arena->input_sampler()->local_input.x, 0.0, 1e-9);
+    EXPECT_NEAR(f.arena->input_sampler()->local_input.y, 1.0, 1e-9);
+
+    // A tap between two frames still counts as a press.
+    const Vec2 kick = touch.button_area().rect().position() +
+                      Vec2{touch.kick_button().offset_left(), touch.kick_button().offset_top()} +
+                      Vec2{20, 20};
+    InputEvent press = InputEvent::touch(InputType::TouchPress, 1, kick);
+    InputEvent lift = InputEvent::touch(InputType::TouchRelease, 1, kick);
+    f.tree.dispatch_input(press);
+    f.tree.dispatch_input(lift);
+    EXPECT_EQ(f.arena->input_sampler()->local_kick_seq(), 1);
+    EXPECT_FALSE(f.arena->input_sampler()->local_kick_pressed());
+    f.tree.frame(1.0 / 60.0);
+    EXPECT_EQ(f.arena->input_sampler()->local_kick_seq(), 1);
+}
+
+// Only the host used to leave edit mode when a match started; a client left in it played the
+// match unable to steer.
+TEST(ArenaTouchControls, AClientLeavesEditModeWhenTheHostStartsTheMatch) {
+    ArenaFixture f(false, Json::object(), with_touch_controls());
+    TouchControls& touch = *f.arena->touch_controls();
+    int exits = 0;
+    Connection exited = touch.edit_mode_exited.connect([&] { ++exits; });
+    touch.enter_edit_mode();
+    f.data_from(
+        "hostpeer",
+        {{"kind", "state"}, {"players", Json::array()}, {"tick", 5}, {"match_stopped", true}});
+    EXPECT_TRUE(touch.is_in_edit_mode());
+    f.data_from(
+        "hostpeer",
+        {{"kind", "state"}, {"players", Json::array()}, {"tick", 6}, {"match_stopped", false}});
+    EXPECT_FALSE(touch.is_in_edit_mode());
+    EXPECT_EQ(exits, 1);
+    EXPECT_TRUE(touch.is_visible());
+}
+
 // Captures the log's "[Chat]" lines while it lives.
 struct ChatLogCapture {
     ChatLogCapture() {
@@ -394,6 +483,25 @@ TEST(ArenaHud, TheUiRootStaysLastAndTheScorePanelShowsDuringAMatch) {
     EXPECT_EQ(panel.away_row().score_label().text(), "1");
     EXPECT_EQ(panel.timer_label().text(), "03:00");
     f.arena->on_start_stop_requested();
+    EXPECT_FALSE(panel.is_visible());
+}
+
+// A client shows the panel and the score from the host's full states.
+TEST(ArenaHud, AClientsScorePanelFollowsTheHostsState) {
+    ArenaFixture f(false);
+    const ScorePanel& panel = f.arena->hud()->score_panel();
+    const auto state = [&](bool stopped, int home) {
+        f.data_from("hostpeer", {{"kind", "state"},
+                                 {"players", Json::array()},
+                                 {"tick", 1},
+                                 {"match_stopped", stopped},
+                                 {"score", {{"home", home}, {"away", 0}}}});
+        f.tree.frame(1.0 / 60.0);
+    };
+    state(false, 3);
+    EXPECT_TRUE(panel.is_visible());
+    EXPECT_EQ(panel.home_row().score_label().text(), "3");
+    state(true, 0);
     EXPECT_FALSE(panel.is_visible());
 }
 

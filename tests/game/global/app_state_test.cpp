@@ -1,9 +1,18 @@
 #include "engine/core/log.h"
 #include "game/global/app_state.h"
+#include "game/global/local_relay_process.h"
 #include "relay/embedded_relay.h"
 #include "tests/game/global/app_state_support.h"
 
 #include <gtest/gtest.h>
+
+#include <iterator>
+
+#include <chrono>
+
+#include <thread>
+
+#include <fstream>
 
 #include <algorithm>
 #include <set>
@@ -164,6 +173,61 @@ TEST(AppStateEmbeddedRelay, FirstCopyStartsTheRelayAndTheSecondUsesIt) {
     second.app.join_room("abc123");
     ASSERT_TRUE(run_frames({&first, &second}, [&] { return second.count("room-joined") == 1; }));
     EXPECT_EQ(second.app.host_id, first.app.my_id);
+}
+
+// The first copy starts kickwire-relay as a process of its own: when that copy quits, a copy
+// in another room keeps its link and its room; once nobody is connected the relay goes.
+TEST(AppStateEmbeddedRelay, AsItsOwnProcessTheRelayOutlivesTheCopyThatStartedIt) {
+    uint16_t port;
+    {
+        TestServer probe(TestServer::Mode::Silent, false);
+        port = probe.port();
+    }
+    const std::filesystem::path log_file =
+        std::filesystem::path(test::temp_settings_path()).parent_path() / "relay.log";
+    auto config = [&] {
+        AppStateConfig c = test_config("");
+        c.embedded_relay_port = port;
+        c.local_relay = {KW_RELAY_BIN, log_file, 1.0};
+        return c;
+    };
+    auto first = std::make_unique<Peer>(config());
+    auto second = std::make_unique<Peer>(config());
+    first->app.connect_to_server();
+    ASSERT_TRUE(run_frames({first.get()}, [&] { return welcomed(*first); }));
+    second->app.connect_to_server();
+    ASSERT_TRUE(run_frames({second.get()}, [&] { return welcomed(*second); }));
+    first->app.join_room("aaaaaa");
+    second->app.join_room("bbbbbb");
+    ASSERT_TRUE(run_frames({first.get(), second.get()}, [&] {
+        return first->count("room-created") == 1 && second->count("room-created") == 1;
+    }));
+
+    first.reset(); // the copy that started the relay quits
+    // The other copy is still in its room on the same relay: a third copy sees it listed.
+    auto third = std::make_unique<Peer>(config());
+    third->app.connect_to_server();
+    ASSERT_TRUE(run_frames({second.get(), third.get()}, [&] { return welcomed(*third); }));
+    third->app.send(
+        Json{{"type", "list-rooms"},
+             {"payload", {{"project", AppState::PROJECT}, {"instance", third->app.VERSION}}}});
+    ASSERT_TRUE(
+        run_frames({second.get(), third.get()}, [&] { return third->count("rooms-list") == 1; }));
+    const Json rooms = read_array(*third->last("rooms-list"), "rooms");
+    ASSERT_EQ(rooms.size(), 1u);
+    EXPECT_EQ(read_string(rooms[0], "key", ""), "bbbbbb");
+    EXPECT_EQ(second->count("disconnected"), 0);
+
+    // With nobody connected, the relay stops by itself after its idle second.
+    second.reset();
+    third.reset();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (loopback_port_accepts(port) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(loopback_port_accepts(port));
+    std::ifstream log(log_file);
+    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("No connections for 1 s: stopping"), std::string::npos) << text;
 }
 
 TEST(AppStateTls, WorksOverWssWithTheCertificateChecked) {

@@ -33,6 +33,7 @@ TEST(ReplayKeys, EachShortcutAsksForItsAction) {
         {Key::Up, MOD_NONE, false, ReplayAction::Faster},
         {Key::Equals, MOD_NONE, false, ReplayAction::Faster},
         {Key::C, MOD_NONE, false, ReplayAction::CycleCamera},
+        {Key::F3, MOD_NONE, false, ReplayAction::CycleCamera},
         {Key::F, MOD_NONE, false, ReplayAction::FollowNext},
         {Key::Escape, MOD_NONE, false, ReplayAction::Leave},
         {Key::W, MOD_NONE, false, std::nullopt},

@@ -158,6 +158,20 @@ TEST_F(TouchControlsTest, StoredPlacesAndSizesLoadWithFallbacksAndClamps) {
     EXPECT_EQ(kick.offset_right() - kick.offset_left(), 300.0);
 }
 
+TEST_F(TouchControlsTest, AResizedWindowKeepsThePlacesAsFractionsOfTheAreas) {
+    start(int(JoystickMode::FIXED));
+    platform.window = {1600, 900}; // areas 800x630
+    frame();
+    frame();
+    expect_near(base_top_left(), {160, 315});
+    expect_near(knob_center(), {260, 315 + 100 + 270});
+    EXPECT_EQ(controls->kick_button().offset_left(), 320.0);
+    platform.window = {400, 300}; // areas 200x210: clamped in
+    frame();
+    frame();
+    expect_near(base_top_left(), {0, 10});
+}
+
 TEST_F(TouchControlsTest, FixedJoystickTakesAnyTouchInItsAreaAndStopsTheKnobAtTheRadius) {
     start(int(JoystickMode::FIXED));
     EXPECT_TRUE(controls->base().is_visible());

@@ -19,21 +19,12 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 namespace kw {
 namespace {
 
+using view_test::picture_path;
 using view_test::source_path;
-
-// The temporary directory is shared with every other test run on the machine: the process id
-// keeps the pictures of parallel runs apart.
-std::string picture_path(const std::string& name) {
-    const char* dir = std::getenv("KW_PICTURES_DIR");
-    if (dir && *dir)
-        return std::string(dir) + "/" + name;
-    return ::testing::TempDir() + "/" + std::to_string(getpid()) + "-" + name;
-}
 
 // One frame of a scripted match: called before the match steps.
 using Script = std::function<void(Match&, LocalInput&, int frame)>;
