@@ -345,8 +345,10 @@ TEST_F(DedicatedHostTest, AKilledHostLeavesAReplayThatPlaysWhatTheBotsSaw) {
     const double duration = opened.file->duration();
     EXPECT_GT(duration, 7.0) << "the wait for the bots, the countdown and two seconds of play";
 
+    // Long enough to sit at the end for a few of its once-a-second dumps, also on a busy
+    // machine.
     auto viewer =
-        start_game("v", {"--replay", replay.string(), "--seconds", std::to_string(duration + 1.5)});
+        start_game("v", {"--replay", replay.string(), "--seconds", std::to_string(duration + 4.0)});
     const std::optional<int> code = viewer->wait_exit(deadline_in(duration + 15));
     ASSERT_TRUE(code.has_value());
     EXPECT_EQ(*code, 0) << viewer->err();
