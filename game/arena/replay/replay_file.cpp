@@ -91,19 +91,22 @@ bool read_records(std::string_view raw, std::vector<ReplayRecord>& out) {
     return true;
 }
 
-// One block; false at the end of the file and at a block that is incomplete or damaged.
-bool read_block(ByteReader& in, ZSTD_DCtx* dctx, std::string& raw, ReplayFile& file) {
+// One block; false at the end of the file, at a block that is incomplete or damaged, and at
+// one that would go past the limits. `total` counts the decompressed bytes so far.
+bool read_block(ByteReader& in, ZSTD_DCtx* dctx, std::string& raw, ReplayFile& file,
+                uint64_t& total, const ReplayLimits& limits) {
     uint32_t compressed = 0, raw_size = 0;
     std::string_view frame;
     if (!in.u32(compressed) || !in.u32(raw_size) || raw_size > REPLAY_MAX_BLOCK_BYTES ||
-        !in.take(compressed, frame))
+        total + raw_size > limits.total_bytes || !in.take(compressed, frame))
         return false;
+    total += raw_size;
     raw.resize(raw_size);
     const size_t n = ZSTD_decompressDCtx(dctx, raw.data(), raw.size(), frame.data(), frame.size());
     if (ZSTD_isError(n) || n != raw_size)
         return false;
     std::vector<ReplayRecord> records;
-    if (!read_records(raw, records))
+    if (!read_records(raw, records) || file.records.size() + records.size() > limits.records)
         return false;
     for (ReplayRecord& r : records)
         file.records.push_back(std::move(r));
@@ -120,15 +123,16 @@ std::optional<std::string> read_whole(const std::filesystem::path& path) {
 
 } // namespace
 
-ReplayOpenResult read_replay(std::string_view bytes) {
+ReplayOpenResult read_replay(std::string_view bytes, const ReplayLimits& limits) {
     ByteReader in(bytes);
     ReplayOpenResult r = read_preamble(in);
     if (!r.file)
         return r;
     ZSTD_DCtx* dctx = ZSTD_createDCtx();
     std::string raw;
+    uint64_t total = 0;
     while (!in.rest().empty()) {
-        if (!read_block(in, dctx, raw, *r.file)) {
+        if (!read_block(in, dctx, raw, *r.file, total, limits)) {
             r.file->truncated = true;
             break;
         }
@@ -137,11 +141,15 @@ ReplayOpenResult read_replay(std::string_view bytes) {
     return r;
 }
 
-ReplayOpenResult open_replay(const std::filesystem::path& path) {
+ReplayOpenResult open_replay(const std::filesystem::path& path, const ReplayLimits& limits) {
+    std::error_code ec;
+    const uintmax_t size = std::filesystem::file_size(path, ec);
+    if (!ec && size > limits.file_bytes)
+        return failure("The replay file " + path.string() + " is too large to play.");
     const std::optional<std::string> bytes = read_whole(path);
     if (!bytes)
         return failure("The replay file " + path.string() + " cannot be read.");
-    return read_replay(*bytes);
+    return read_replay(*bytes, limits);
 }
 
 ReplayOpenResult open_replay_header(const std::filesystem::path& path) {

@@ -28,9 +28,19 @@ struct ReplayOpenResult {
     std::string error; // when `file` is absent: why, in words for the player
 };
 
-// Reads the preamble and blocks of `bytes` (a file's whole contents).
-ReplayOpenResult read_replay(std::string_view bytes);
-ReplayOpenResult open_replay(const std::filesystem::path& path);
+// How much of a file a reader takes, so that a crafted one (blocks that decompress to
+// gigabytes, millions of empty records) cannot exhaust the memory. The defaults hold over two
+// hours of a 12-player match (37 MB and 42,000 records per 10 minutes).
+struct ReplayLimits {
+    uint64_t file_bytes = uint64_t(256) << 20;  // larger files are refused
+    uint64_t total_bytes = uint64_t(512) << 20; // of all blocks decompressed
+    size_t records = 2'000'000;
+};
+
+// Reads the preamble and blocks of `bytes` (a file's whole contents). Past a limit, the
+// blocks read so far play and the file counts as truncated.
+ReplayOpenResult read_replay(std::string_view bytes, const ReplayLimits& limits = {});
+ReplayOpenResult open_replay(const std::filesystem::path& path, const ReplayLimits& limits = {});
 // Only the preamble: for a list of replays, without reading the blocks.
 ReplayOpenResult open_replay_header(const std::filesystem::path& path);
 

@@ -150,6 +150,46 @@ TEST(ReplayFile, AnotherFormatVersionOrAnotherKindOfFileIsRefusedWithTheReason) 
               std::string::npos);
 }
 
+TEST(ReplayFile, ACraftedFileIsReadOnlyUpToTheLimits) {
+    test::ReplayScratch scratch("limits");
+    const std::filesystem::path path = write_three_seconds(scratch);
+    const std::string whole = read_bytes(path);
+    const ReplayFile full = *read_replay(whole).file;
+
+    // A block of a million empty records: 20 MB of zeros that compress to almost nothing.
+    std::string bomb = encode_replay_preamble(test::test_header());
+    bomb += ReplayBlockEncoder(1).encode(std::string(20u << 20, '\0'));
+    ASSERT_LT(bomb.size(), 4096u);
+
+    struct Case {
+        const char* what;
+        const std::string& bytes;
+        ReplayLimits limits;
+        size_t at_most; // records read
+        bool cut;
+    };
+    const Case cases[] = {
+        {"within the limits", whole, {}, full.records.size(), false},
+        {"100 records", whole, {1u << 30, 1u << 30, 100}, 100, true},
+        {"5000 bytes", whole, {1u << 30, 5000, 1'000'000}, 5000 / 20, true},
+        {"a block of a million empty records", bomb, {1u << 30, 1u << 30, 500'000}, 0, true},
+        {"the same in 10 MB", bomb, {1u << 30, 10u << 20, 1'000'000}, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ReplayOpenResult r = read_replay(c.bytes, c.limits);
+        ASSERT_TRUE(r.file);
+        EXPECT_LE(r.file->records.size(), c.at_most);
+        EXPECT_EQ(r.file->truncated, c.cut);
+        if (c.cut && c.at_most > 0) {
+            EXPECT_GT(r.file->records.size(), 0u) << "the blocks within the limits play";
+        }
+    }
+    ReplayLimits small;
+    small.file_bytes = 1000;
+    EXPECT_NE(open_replay(path, small).error.find("too large"), std::string::npos);
+}
+
 TEST(ReplayFile, TheHeaderAloneReadsWithoutTheBlocks) {
     test::ReplayScratch scratch("header");
     const ReplayOpenResult r = open_replay_header(write_three_seconds(scratch));
