@@ -14,7 +14,8 @@ class Match;
 class PeerProtocol;
 
 // No players, the match stopped, the default field with the ball on its spot, an empty
-// snapshot buffer; the catalogue of teams stays. Raises the match's ball_reset.
+// snapshot buffer that resynchronises on the next snapshot; the catalogue of teams stays.
+// Raises the match's ball_reset.
 void restart_spectator(Match& match, PeerProtocol& protocol);
 
 // One recorded message, handled as a "data" message from `host_id`.
