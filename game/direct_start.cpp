@@ -49,6 +49,7 @@ ArenaOptions direct_arena_options(const LaunchOptions& options) {
     a.bot = options.bot;
     a.record_path = options.record_path;
     a.force_touch_controls = options.touch;
+    a.open_window = options.open_window;
     a.state_dump = ArenaStateDump::from_environment();
     return a;
 }

@@ -176,6 +176,12 @@ ParsedLaunch parse_launch_options(int argc, char** argv) {
         ->check(CLI::ExistingFile.description(""))
         ->excludes(host_opt)
         ->excludes(join_opt);
+    app.add_option("--open-window", o.open_window,
+                   "Debug: open this in-match window when the arena starts and again whenever a "
+                   "match starts (for screenshots and scripted runs)")
+        ->type_name("NAME")
+        ->check(CLI::IsMember(
+            {"TeamWindow", "ChatWindow", "MenuWindow", "SetupWindow", "PreferencesWindow"}));
 
     try {
         app.parse(argc, argv);

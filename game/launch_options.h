@@ -37,6 +37,7 @@ struct LaunchOptions {
     std::string record_path;              // --record FILE, with --host: the visit's replay
     std::string replay_path;              // --replay FILE: play that replay
     bool touch = false;                   // the touch controls also without a touch screen
+    std::string open_window;              // --open-window NAME, a debug run's window
 };
 
 // Exit statuses of the program.

@@ -13,6 +13,7 @@
 #include "game/global/local_relay_process.h"
 #include "game/global/relay_endpoint.h"
 #include "game/launch_options.h"
+#include "game/lobby/lobby_rules.h"
 #include "game/placeholder_scene.h"
 #include "game/replay_start.h"
 #include "game/scene_router.h"
@@ -99,10 +100,11 @@ void take_player_identity(kw::AppState& state, const kw::LaunchOptions& o) {
         state.player_name = saved;
     if (std::string saved = state.load_player_label(); !saved.empty())
         state.player_label = saved;
+    // As the lobby's profile keeps them, since every full state carries them.
     if (o.name)
-        state.player_name = *o.name;
+        state.player_name = kw::first_characters(*o.name, kw::PLAYER_NAME_MAX_CHARS);
     if (o.label)
-        state.player_label = *o.label;
+        state.player_label = kw::first_characters(*o.label, kw::PLAYER_LABEL_MAX_CHARS);
 }
 
 // --replay FILE: the replay as the only scene; a file that cannot be played ends the run with
@@ -123,6 +125,8 @@ int run_replay(kw::App& app, kw::SceneTree& tree, kw::AppState& state,
 int run_lobby_game(kw::App& app, kw::SceneTree& tree, kw::AppState& state,
                    const kw::LaunchOptions& options) {
     kw::SceneRouter router(tree, state, kw::SceneRouter::AfterArena::Lobby, std::cerr);
+    router.set_lobby_options(
+        {.load_saved_name = !options.name, .load_saved_label = !options.label});
     auto first = router.splash(kw::direct_arena_options(options));
     const int code = app.run(tree, std::move(first), run_options(options));
     kw::finish_direct_start(state);

@@ -38,7 +38,7 @@ std::unique_ptr<Node> SceneRouter::splash(ArenaOptions arena_options) {
 }
 
 std::unique_ptr<Node> SceneRouter::lobby() {
-    auto scene = std::make_unique<Lobby>(_app);
+    auto scene = std::make_unique<Lobby>(_app, _lobby_options);
     _scene_notification = scene->room_entered.connect(
         [this](std::vector<RelayMessage>& later) { _on_lobby_room_entered(later); });
     scene->set_replays(replay_listings(replays_dir(_app.SETTINGS_PATH)));

@@ -15,6 +15,7 @@
 #include "engine/core/signal.h"
 #include "game/arena/arena.h"
 #include "game/direct_start.h"
+#include "game/lobby/lobby.h"
 
 #include <iosfwd>
 #include <memory>
@@ -49,6 +50,8 @@ class SceneRouter {
     std::unique_ptr<Node> splash(ArenaOptions arena_options);
     // A fresh lobby; it shows a reason left in AppState's last_error once.
     std::unique_ptr<Node> lobby();
+    // How every lobby from now on starts.
+    void set_lobby_options(LobbyOptions options) { _lobby_options = options; }
 
     // Replaces the current scene with the arena at the end of the frame.
     void open_arena(ArenaOptions options);
@@ -68,7 +71,8 @@ class SceneRouter {
     AfterArena _after_arena;
     std::ostream& _err;
     FailureDisplay _display;
-    ArenaOptions _arena_options;     // for the arenas that follow the direct start or the lobby
+    ArenaOptions _arena_options; // for the arenas that follow the direct start or the lobby
+    LobbyOptions _lobby_options;
     Connection _scene_notification;  // from the scene the router opened last
     Connection _replay_notification; // the lobby's replay_requested
 };

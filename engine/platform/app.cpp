@@ -26,7 +26,10 @@ int App::run(SceneTree& tree, std::unique_ptr<Node> first_scene, const RunOption
         return run_limit_reached(
             opts, frames, std::chrono::duration<double>(steady_clock::now() - start).count());
     };
-    for (int64_t n = 0; !_quit_requested && !limit_after(n); ++n) {
+    // The frame that takes the screenshot is the last one: the decision is made once, after
+    // the frame, so that a time limit reached in between cannot end the run without it.
+    bool last = limit_after(0);
+    for (int64_t n = 0; !_quit_requested && !last; ++n) {
         if (const auto due = pacer.next_due())
             std::this_thread::sleep_until(*due);
         const auto now = steady_clock::now();
@@ -40,7 +43,7 @@ int App::run(SceneTree& tree, std::unique_ptr<Node> first_scene, const RunOption
         _draw(tree);
         ++_frames_run;
 
-        const bool last = _quit_requested || limit_after(n + 1);
+        last = _quit_requested || limit_after(n + 1);
         std::string shot = std::exchange(_screenshot_request, {});
         if (last && !opts.screenshot_path.empty())
             shot = opts.screenshot_path;

@@ -35,6 +35,11 @@ void ModalLayer::_adopt(Control& window) {
         return;
     _adopted.push_back(&window);
     window.set_visible(false);
+    _wire_close_button(window);
+    window_adopted(window);
+}
+
+void ModalLayer::_wire_close_button(Control& window) {
     auto* close = dynamic_cast<Control*>(window.find_child(CLOSE_BUTTON_NAME));
     if (!close)
         return;

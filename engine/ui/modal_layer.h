@@ -100,11 +100,15 @@ class ModalLayer : public Control {
     void ready() override;
 
   protected:
+    // A window has just been taken in (at ready(), or by add_window later): a layer that
+    // passes its windows' notifications on connects them here.
+    virtual void window_adopted(Control& window) { (void)window; }
     void gui_input(InputEvent& e) override;
 
   private:
     // Hidden, pointer rules set, close button wired; once per window.
     void _adopt(Control& window);
+    void _wire_close_button(Control& window);
     // Admits a request now, or keeps it for later or drops it while an animation runs.
     bool _admit(Requester who, std::function<void()> retry, Outcome& outcome);
     Outcome _open_now(const std::string& window_name, Prepare prepare);

@@ -15,8 +15,10 @@
 #include "game/arena/net/peer_messages.h"
 #include "game/arena/ui/chat_window.h"
 #include "game/arena/ui/hud.h"
+#include "game/arena/ui/menu_buttons.h"
 #include "game/arena/ui/score_panel.h"
 #include "game/arena/ui/touch_controls.h"
+#include "game/arena/ui/window_host.h"
 #include "game/global/app_state.h"
 #include "game/global/input_bindings.h"
 
@@ -47,6 +49,7 @@ void Arena::ready() {
 
 void Arena::exit_tree() {
     _app_connections.clear();
+    _release_windows();
 }
 
 // Start-up. The window host and its windows, the HUD and the touch controls plug in at
@@ -89,7 +92,7 @@ void Arena::_start() {
     _hud->set_team_info(_match.teams, HOME_TEAM_ID, AWAY_TEAM_ID);
     _match.reset_ball_and_realign();
     _refresh_ball_3d_visibility();
-    _refresh_hud_visibility();
+    _open_home_window();
     // Self-assignment starts off; the window host hears it through this event.
     self_assign_changed(false);
 
@@ -107,6 +110,7 @@ void Arena::_enter_room() {
     _app_connections += _app.disconnected.connect([this] { _on_disconnected(); });
     _app_connections += _app.host_disconnected.connect([this] { _on_host_disconnected(); });
     _hud->attach(_app);
+    _connect_windows();
     _app.connect_to_server();
 
     if (_match.identity.is_host) {
@@ -195,14 +199,8 @@ void Arena::draw(Canvas& canvas) {
 
 void Arena::_build_ui() {
     _hud = emplace_child<Hud>();
-    // Until a window host holds it, the chat window is the arena's own and opens by its
-    // shortcut.
-    auto* chat = emplace_child<ChatWindow>();
-    chat->set_visible(false);
-    _ui_connections += chat->message_submitted.connect(
-        [this](const std::string& text) { on_chat_message_submitted(text); });
-    if (auto* close = chat->find_child_as<BaseButton>("CloseButton"))
-        _ui_connections += close->pressed.connect([this] { _hide_chat_window(); });
+    if (!_options.replay) // a replay has its control bar instead
+        _build_windows();
     _ui_root = emplace_child<UiRoot>();
 }
 
@@ -215,47 +213,11 @@ ChatWindow* Arena::chat_window() const {
     return find_child_as<ChatWindow>(ChatWindow::NAME);
 }
 
-bool Arena::_window_visible() const {
-    const ChatWindow* chat = chat_window();
-    return chat && chat->is_visible();
-}
-
-void Arena::unhandled_input(InputEvent& e) {
-    if (_leaving || !tree())
-        return;
-    const InputMap& map = tree()->input_map();
-    if (map.event_is_action_pressed(e, "chat_window")) {
-        _toggle_chat_window();
-        e.handled = true;
-    } else if (map.event_is_action_pressed(e, "close_window") && chat_window() &&
-               chat_window()->is_visible()) {
-        _hide_chat_window();
-        e.handled = true;
-    }
-}
-
-void Arena::_toggle_chat_window() {
-    ChatWindow* chat = chat_window();
-    if (!chat)
-        return;
-    if (chat->is_visible()) {
-        _hide_chat_window();
-        return;
-    }
-    chat->set_visible(true);
-    if (!tree()->platform().facts().is_mobile)
-        chat->field().grab_focus();
-}
-
-void Arena::_hide_chat_window() {
-    if (ChatWindow* chat = chat_window()) {
-        chat->field().release_focus();
-        chat->set_visible(false);
-    }
-}
-
 void Arena::_refresh_hud_visibility() {
-    _hud->score_panel().set_visible(!_match.flow.stopped);
+    const bool running = !_match.flow.stopped;
+    _hud->score_panel().set_visible(running);
+    if (_menu_buttons)
+        _menu_buttons->set_visible(running);
     _refresh_touch_visibility();
 }
 
@@ -284,10 +246,6 @@ void Arena::_on_kick_started() {
 void Arena::_on_kick_ended() {
     if (_sampler)
         _sampler->on_kick_ended();
-}
-
-void Arena::_on_touch_edit_mode_exited() {
-    _refresh_hud_visibility();
 }
 
 void Arena::_show_match_message() {
@@ -376,6 +334,8 @@ Json Arena::summary() {
     context.host_id = host_id();
     context.last_error = _app.last_error;
     context.leaving = _leaving;
+    if (_window_host && _window_host->is_visible())
+        context.window = _window_host->current_window();
     context.ball_drawn = _protocol.render_positions().ball_pos();
     context.tick = _current_tick();
     context.ball_track = &_options.state_dump.ball_track();
@@ -465,9 +425,13 @@ void Arena::sound_cued(std::string_view name) {
 // controls' edit mode, or the player would play the match unable to steer.
 void Arena::match_started() {
     _record_match();
-    if (_touch)
+    if (_touch && _touch->is_in_edit_mode())
         _touch->exit_edit_mode();
     _show_match_message();
+    _sync_window_match_state();
+    if (_window_host)
+        _window_host->hide_all_windows(ModalLayer::Requester::Owner);
+    _open_debug_window();
     _refresh_ball_3d_visibility();
     _refresh_hud_visibility();
 }
@@ -482,10 +446,13 @@ void Arena::match_stopped() {
         _sampler->reset_kick();
     _refresh_ball_3d_visibility();
     _refresh_hud_visibility();
+    _sync_window_match_state();
+    _close_windows_and_maybe_reopen_team();
 }
 
 void Arena::pause_changed(bool /*paused*/) {
     _show_match_message();
+    _sync_window_match_state();
 }
 
 void Arena::goal_scored(std::string_view /*team_id*/) {

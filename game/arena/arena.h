@@ -44,15 +44,18 @@ namespace kw {
 class AppState;
 class ChatWindow;
 class Hud;
+class MenuButtons;
 class Platform;
 class TouchControls;
 class UiRoot;
+class WindowHost;
 
 struct ArenaOptions {
     std::vector<std::string> commands; // chat lines submitted once the arena has started
     int auto_start = 0;                // host: start once this many are on the sides; 0 off
     bool bot = false;                  // the local player is steered by BotAi
     bool force_touch_controls = false; // the touch controls also without a touch screen
+    std::string open_window; // debug: this window opens at start and after every match start
     std::string teams_path = "data/teams.json"; // under the data directory, or absolute
     ArenaStateDump state_dump;
     std::string record_path; // host: the whole visit into this replay file (--record)
@@ -75,6 +78,7 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost, publi
     void update(double dt) override;
     void draw(Canvas& canvas) override;
     void exit_tree() override;
+    // Input that no window and no control took: the arena's shortcuts.
     void unhandled_input(InputEvent& e) override;
 
     // The room was left, with the reason ("" when the player left, else HOST_CLOSED_REASON
@@ -106,10 +110,13 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost, publi
     // are added to it as children.
     Hud* hud() { return _hud; }
     UiRoot* ui_root() { return _ui_root; }
+    // The in-match windows and the heads-up menu buttons; nullptr before start-up.
+    WindowHost* window_host() { return _window_host; }
+    MenuButtons* menu_buttons() { return _menu_buttons; }
     // In the HUD layer; nullptr without a platform. Hidden unless available (a touch screen or
     // --touch) and a match runs or their edit mode is on.
     TouchControls* touch_controls() { return _touch; }
-    // The chat window, wherever it sits in the scene; nullptr when there is none.
+    // The window host's chat window; nullptr when there is none.
     ChatWindow* chat_window() const;
     // What the HUD's match message shows (no text while hidden).
     MatchMessage shown_match_message() const;
@@ -139,11 +146,13 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost, publi
     void match_ended() override;
     void countdown_changed(bool active) override;
     void ball_reset(Vec2 ball_pos) override;
+    void self_assign_changed(bool on) override;
 
     // ---- ChatHost ----
     void add_system_line(std::string_view text, Color color) override;
     void store_player_label(std::string_view label) override;
     WallTime local_time() const override;
+    void set_setup_state(const SetupState& state) override;
 
     // ---- ReplaySink ----
     void replay_restart() override;
@@ -181,10 +190,8 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost, publi
     void _build_ui();
     // Every frame after the camera: score and time left, frame rate, ping and info line.
     void _update_hud(double dt);
-    // The chat shortcut: opens the chat window with the focus in its field, or closes it.
-    void _toggle_chat_window();
-    void _hide_chat_window();
-    // The score panel is shown exactly while a match is under way.
+    // The score panel and the menu buttons are shown exactly while a match is under way, the
+    // touch controls then or in their edit mode.
     void _refresh_hud_visibility();
     void _show_match_message();
     void _refresh_ball_3d_visibility();
@@ -193,13 +200,36 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost, publi
     void _refresh_touch_visibility();
     void _on_kick_started();
     void _on_kick_ended();
-    void _on_touch_edit_mode_exited();
     void _count_traffic(const RelayMessage& message);
     void _auto_start_if_ready();
     void _write_state_dump(double dt);
     long long _current_tick() const;
-    // A window is shown: the local player stands still.
+
+    // ---- window glue (arena_windows.cpp) ----
+    // The window host with its windows and the menu buttons, in the scene's layers.
+    void _build_windows();
+    // Start-up step 9: the windows' and buttons' notifications, the players table.
+    void _connect_windows();
+    // The end of start-up: the team window as the home screen.
+    void _open_home_window();
+    // Leaving the tree: the chat window lets go of the menu buttons' badge.
+    void _release_windows();
+    // The window of ArenaOptions::open_window, after whatever the glue has asked for.
+    void _open_debug_window();
+    void _on_chat_requested();
+    void _on_teams_requested();
+    void _on_menu_requested();
+    void _on_setup_requested();
+    void _on_user_closed_windows();
+    void _on_team_assign_requested(const std::string& player_id, const std::string& team_id);
+    void _on_control_positions_requested();
+    void _on_touch_edit_mode_exited();
+    void _sync_window_match_state();
+    void _close_windows_and_maybe_reopen_team();
+    void _show_team_window(bool by_player);
     bool _window_visible() const;
+    // The shortcut actions; true when the event was one of them (or fell into an animation).
+    bool _handle_shortcut(const InputEvent& e);
 
     AppState& _app;
     ArenaOptions _options;
@@ -218,9 +248,13 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost, publi
     ConnectionBag _app_connections;
     Hud* _hud = nullptr;
     UiRoot* _ui_root = nullptr;
+    WindowHost* _window_host = nullptr;
+    MenuButtons* _menu_buttons = nullptr;
+    ConnectionBag _window_connections;
+    // The one wait for the windows' next `closed` (a later wait replaces an earlier one).
+    Connection _after_windows_closed;
     TouchControls* _touch = nullptr;
     ConnectionBag _touch_connections;
-    ConnectionBag _ui_connections;
     bool _started = false;
     bool _leaving = false;
 };

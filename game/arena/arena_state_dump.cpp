@@ -19,8 +19,11 @@ Json xy(Vec2 v) {
 Json make_arena_summary(const Match& match, const ArenaSummaryContext& context) {
     Json players = Json::array();
     for (const auto& [id, record] : match.players) {
-        players.push_back(
-            {{"id", id}, {"name", record.name}, {"label", record.label}, {"team", record.team}});
+        players.push_back({{"id", id},
+                           {"name", record.name},
+                           {"label", record.label},
+                           {"team", record.team},
+                           {"input", xy(record.input)}});
     }
     Json score{{"home", match.score.home}, {"away", match.score.away}};
     Json state{{"stopped", match.flow.stopped},
@@ -44,6 +47,7 @@ Json make_arena_summary(const Match& match, const ArenaSummaryContext& context) 
                 {"is_host", match.identity.is_host},
                 {"host_id", context.host_id},
                 {"leaving", context.leaving},
+                {"window", context.window},
                 {"last_error", context.last_error},
                 {"players", players},
                 {"ball", xy(match.ball.pos)},

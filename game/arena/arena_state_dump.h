@@ -38,6 +38,7 @@ struct ArenaSummaryContext {
     std::string host_id;
     std::string last_error;
     bool leaving = false;
+    std::string window; // the in-match window shown (also while it closes); "" for none
     Vec2 ball_drawn;
     long long tick = 0; // the host's tick, or a client's newest snapshot tick
     double snaps_per_second = 0.0;

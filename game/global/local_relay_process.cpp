@@ -1,6 +1,7 @@
 #include "game/global/local_relay_process.h"
 
 #include <chrono>
+#include <cstdio>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -47,13 +48,22 @@ bool is_program(const std::filesystem::path& p) {
     _exit(127);
 }
 
+// "60", "1.5": the shortest form that reads back the same.
+std::string seconds_text(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", seconds);
+    return text;
+}
+
 } // namespace
 
 std::string find_local_relay_program(const std::filesystem::path& game_dir) {
     if (game_dir.empty())
         return {};
+    // "/usr/bin/" and "/usr/bin" alike.
+    const std::filesystem::path dir = game_dir.has_filename() ? game_dir : game_dir.parent_path();
     for (const std::filesystem::path& candidate :
-         {game_dir / RELAY_PROGRAM, game_dir.parent_path() / "relay" / RELAY_PROGRAM}) {
+         {dir / RELAY_PROGRAM, dir.parent_path() / "relay" / RELAY_PROGRAM}) {
         if (is_program(candidate))
             return candidate.string();
     }
@@ -77,7 +87,7 @@ bool start_detached_relay(const LocalRelaySetup& setup, uint16_t port, std::stri
     const std::string& program = setup.program;
     std::vector<std::string> args{
         program, "--listen",         "127.0.0.1:" + std::to_string(port), "--threads",
-        "1",     "--exit-when-idle", std::to_string(setup.idle_exit_s)};
+        "1",     "--exit-when-idle", seconds_text(setup.idle_exit_s)};
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(a.data());

@@ -3,7 +3,7 @@
 #include "engine/ui/box_container.h"
 #include "engine/ui/button.h"
 #include "engine/ui/label.h"
-#include "engine/ui/text_box.h"
+#include "engine/ui/rich_label.h"
 #include "engine/ui/theme.h"
 #include "game/lobby/lobby_popups.h"
 
@@ -11,7 +11,8 @@ namespace kw {
 
 namespace {
 
-constexpr Vec2 ALERT_SIZE{420, 200};
+constexpr Vec2 ALERT_SIZE{420, 0}; // the height follows the message
+constexpr double MESSAGE_MIN_HEIGHT = 48;
 
 } // namespace
 
@@ -27,11 +28,13 @@ AlertPanel::AlertPanel() : Panel("AlertPanel", popup_style()) {
     title->set_font_size(theme.size_title);
     column->add_child(std::move(title));
 
-    auto message = std::make_unique<Label>("", "AlertMessage");
-    message->set_font(theme.font_medium());
-    message->set_font_size(theme.size_body);
+    // Relay errors and reasons can be long: the text wraps, and the alert grows with it.
+    auto message = std::make_unique<RichLabel>("AlertMessage");
+    message->set_base_font(theme.font_medium());
+    message->set_base_size(theme.size_body);
+    message->set_base_color(theme.text);
     message->set_size_flags(SIZE_EXPAND_FILL, SIZE_EXPAND_FILL);
-    message->set_v_align(VAlign::Top);
+    message->set_custom_minimum_size({0, MESSAGE_MIN_HEIGHT});
     _message = column->add_child(std::move(message));
 
     auto ok = std::make_unique<Button>("OK", "OkButton");
@@ -46,11 +49,13 @@ AlertPanel::AlertPanel() : Panel("AlertPanel", popup_style()) {
 AlertPanel::~AlertPanel() = default;
 
 void AlertPanel::show_message(std::string text) {
-    _message->set_text(std::move(text));
+    _text = std::move(text);
+    _message->clear();
+    _message->add_text(_text);
 }
 
 const std::string& AlertPanel::message() const {
-    return _message->text();
+    return _text;
 }
 
 } // namespace kw

@@ -11,7 +11,7 @@
 namespace kw {
 
 class Button;
-class Label;
+class RichLabel;
 
 class AlertPanel final : public Panel {
   public:
@@ -26,7 +26,8 @@ class AlertPanel final : public Panel {
     Signal<> dismissed;
 
   private:
-    Label* _message = nullptr;
+    std::string _text;
+    RichLabel* _message = nullptr;
     Button* _ok = nullptr;
     Connection _ok_pressed;
 };

@@ -84,7 +84,7 @@ std::vector<RoomEntry> sample_rooms(GeoPoint own) {
 
 } // namespace
 
-Lobby::Lobby(AppState& app) : Node("Lobby"), _app(app) {}
+Lobby::Lobby(AppState& app, LobbyOptions options) : Node("Lobby"), _app(app), _options(options) {}
 
 Lobby::~Lobby() = default;
 
@@ -185,17 +185,20 @@ void Lobby::_build_popups() {
 }
 
 void Lobby::_load_profile() {
-    if (std::string name = _app.load_player_name(); !name.empty()) {
+    if (std::string name = _options.load_saved_name ? _app.load_player_name() : ""; !name.empty()) {
         _profile.nickname->set_text(name);
         _app.player_name = first_characters(name, NICKNAME_MAX_CHARS);
     }
-    if (std::string label = _app.load_player_label(); !label.empty()) {
+    if (std::string label = _options.load_saved_label ? _app.load_player_label() : "";
+        !label.empty()) {
         _profile.label->set_text(label);
         _app.player_label = first_characters(label, LABEL_MAX_CHARS);
     }
-    // A name given for this run on the command line stands in the field as well.
-    if (_profile.nickname->text().empty() && !_app.player_name.empty())
+    // A name or label given for this run stands in its field as well.
+    if (!_options.load_saved_name)
         _profile.nickname->set_text(_app.player_name);
+    if (!_options.load_saved_label)
+        _profile.label->set_text(_app.player_label);
     _refresh_profile_button();
 }
 

@@ -51,6 +51,13 @@ class ScrollList;
 class Tween;
 class UiRoot;
 
+// What a lobby takes from the settings at start: a name or label given for this run on the
+// command line stays instead of the saved one.
+struct LobbyOptions {
+    bool load_saved_name = true;
+    bool load_saved_label = true;
+};
+
 class Lobby final : public Node {
   public:
     static constexpr double ENTRY_DURATION = 0.35;     // seconds of the entry animation
@@ -61,7 +68,7 @@ class Lobby final : public Node {
     static constexpr const char* CONNECTING_TEXT = "Connecting to the relay\xE2\x80\xA6";
     static constexpr const char* ROOMS_PANEL = "RoomsPanel";
 
-    explicit Lobby(AppState& app);
+    explicit Lobby(AppState& app, LobbyOptions options = {});
     ~Lobby() override;
 
     void ready() override;
@@ -132,6 +139,7 @@ class Lobby final : public Node {
     NavigationList* _nav_list(const std::string& panel);
 
     AppState& _app;
+    LobbyOptions _options;
     Control* _content = nullptr;
     Panel* _rooms_panel = nullptr;
     ScrollList* _rooms_list = nullptr;

@@ -55,6 +55,7 @@ TEST(LaunchOptions, RefusesAWrongLineAtOnceWithTheReason) {
         {{"--host", "--record", ""}, "--record: must not be empty"},
         {{"--replay", "/no/such.kwreplay"}, "--replay: File does not exist: /no/such.kwreplay"},
         {{"--replay", KW_SOURCE_DIR "/README.md", "--join", "abc123"}, "excludes --replay"},
+        {{"--open-window", "Teams"}, "--open-window: Teams not in"},
     };
     for (const Case& c : cases) {
         const Parsed p = parse(c.args);
@@ -84,9 +85,10 @@ TEST(LaunchOptions, TakesARightLine) {
     EXPECT_EQ(direct_arena_options(p.launch.options).record_path, "/tmp/visit.kwreplay");
 
     // The arenas of the direct start and of the lobby take their options from here.
-    p = parse({"--touch"});
+    p = parse({"--touch", "--open-window", "MenuWindow"});
     ASSERT_FALSE(p.launch.exit_now) << p.said;
     EXPECT_TRUE(direct_arena_options(p.launch.options).force_touch_controls);
+    EXPECT_EQ(direct_arena_options(p.launch.options).open_window, "MenuWindow");
 }
 
 TEST(LaunchOptions, HelpTellsControlsEnvironmentExitStatusesAndExamples) {

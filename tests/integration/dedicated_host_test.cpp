@@ -271,6 +271,39 @@ TEST_P(DedicatedHostOnEitherRelay, HostAndTwoBotsPlayAndSeeEachOtherLeave) {
 INSTANTIATE_TEST_SUITE_P(Relays, DedicatedHostOnEitherRelay, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "FanOut" : "WithoutFanOut"; });
 
+// A bot that joins a match already under way: the team window that opens as it arrives closes
+// once the first state says the match runs, although that falls into the window's opening,
+// and the bot's steering reaches the host.
+TEST_F(DedicatedHostTest, ABotJoiningARunningMatchIsFreeToPlay) {
+    auto host = start_game(
+        "h", {"--host", "--command", "/auto_assign true", "--auto-start", "1", "--name", "Hosty"});
+    const std::string key = room_key_of(*host);
+    ASSERT_EQ(key.size(), 6u) << host->err();
+    auto first = start_game("c1", {"--join", key, "--bot", "--name", "First"});
+    ASSERT_TRUE(wait_until(deadline_in(20), [&] { return match_running(dump("h")); })) << dump("h");
+
+    auto late = start_game("c2", {"--join", key, "--bot", "--name", "Late"});
+    std::string late_id;
+    ASSERT_TRUE(wait_until(deadline_in(15), [&] {
+        const Json d = dump("c2");
+        late_id = read_string(d, "my_id", "");
+        return !late_id.empty() && match_running(d) && read_string(d, "window", "?").empty();
+    })) << dump("c2");
+
+    const auto steering_on_host = [&] {
+        for (const Json& p : read_array(dump("h"), "players")) {
+            if (read_string(p, "id", "") != late_id)
+                continue;
+            const Json input = p.value("input", Json::array());
+            return input.is_array() && input.size() == 2 &&
+                   std::hypot(input[0].get<double>(), input[1].get<double>()) > 0.1 &&
+                   !read_string(p, "team", "").empty();
+        }
+        return false;
+    };
+    EXPECT_TRUE(wait_until(deadline_in(10), steering_on_host)) << dump("h");
+}
+
 // A relay that stops answering without closing anything (here: stopped by a signal) ends
 // the match on both sides once the links' keep-alive gives up, after about 15 s.
 TEST_F(DedicatedHostTest, AFrozenRelayEndsHostAndBotWithTheLostConnection) {

@@ -31,6 +31,29 @@ wait 0.4
 click CreateButton
 )";
 
+constexpr const char* LOCKED_HOST_STEPS = R"(click CreateRoomButton
+wait 0.4
+click RoomPasswordField
+text kw-secret-7
+click CreateButton
+)";
+
+// A wrong password first: the relay refuses it, the alert says so; then the right one.
+constexpr const char* LOCKED_GUEST_STEPS = R"(wait-for RoomRow0 20
+click RoomRow0
+wait 0.4
+text nope
+key Enter
+wait-for OkButton 10
+wait 0.3
+click OkButton
+wait 0.4
+click RoomRow0
+wait 0.4
+text kw-secret-7
+key Enter
+)";
+
 // The room is in the list the lobby asked for when it started.
 constexpr const char* GUEST_STEPS = R"(wait-for RoomRow0 20
 click RoomRow0
@@ -73,6 +96,20 @@ class LobbyGameTest : public ::testing::Test {
     Json dump(const std::string& name) const {
         return read_json_file(dump_path(name)).value_or(Json::object());
     }
+    // The key of the room that `host` created from its lobby, once it has.
+    static std::string created_room_key(const ChildProcess& host) {
+        static const std::string MARK = "[SceneRouter] Arena: room-created ";
+        std::string key;
+        wait_until(deadline_in(30), [&] {
+            const std::string err = host.err();
+            const size_t at = err.find(MARK);
+            if (at == std::string::npos || err.find('\n', at) == std::string::npos)
+                return false;
+            key = err.substr(at + MARK.size(), err.find('\n', at) - at - MARK.size());
+            return true;
+        });
+        return key;
+    }
     static bool logged(const ChildProcess& p, const std::string& line) {
         return p.err().find(line) != std::string::npos;
     }
@@ -85,16 +122,8 @@ class LobbyGameTest : public ::testing::Test {
 TEST_F(LobbyGameTest, CreateJoinPlayAndBackToTheLobbyWhenTheHostLeaves) {
     auto host = start_player("alice", with_name(PROFILE_STEPS, "Alice") + HOST_STEPS,
                              {"--command", "/auto_assign true", "--auto-start", "1"});
-    std::string key;
-    ASSERT_TRUE(wait_until(deadline_in(30), [&] {
-        const std::string err = host->err();
-        const std::string mark = "[SceneRouter] Arena: room-created ";
-        const size_t at = err.find(mark);
-        if (at == std::string::npos || err.find('\n', at) == std::string::npos)
-            return false;
-        key = err.substr(at + mark.size(), err.find('\n', at) - at - mark.size());
-        return true;
-    })) << host->err();
+    const std::string key = created_room_key(*host);
+    ASSERT_EQ(key.size(), 6u) << host->err();
 
     auto guest = start_player("bob", with_name(PROFILE_STEPS, "Bob") + GUEST_STEPS);
     ASSERT_TRUE(wait_until(deadline_in(30), [&] {
@@ -123,6 +152,22 @@ TEST_F(LobbyGameTest, CreateJoinPlayAndBackToTheLobbyWhenTheHostLeaves) {
     EXPECT_TRUE(logged(*guest, "[SceneRouter] Lobby: Host closed the room."));
     guest->kill_now(SIGTERM);
     EXPECT_EQ(guest->wait_exit(deadline_in(10)), 0) << guest->err();
+}
+
+TEST_F(LobbyGameTest, ALockedRoomTakesTheRightPasswordOnly) {
+    auto host = start_player("carol", with_name(PROFILE_STEPS, "Carol") + LOCKED_HOST_STEPS);
+    const std::string key = created_room_key(*host);
+    ASSERT_EQ(key.size(), 6u) << host->err();
+    auto guest = start_player("dave", with_name(PROFILE_STEPS, "Dave") + LOCKED_GUEST_STEPS);
+    ASSERT_TRUE(wait_until(deadline_in(40), [&] {
+        return logged(*guest, "[SceneRouter] Arena: room-joined " + key);
+    })) << guest->err();
+    EXPECT_TRUE(logged(*guest, "[Lobby] Alert: Wrong password.")) << guest->err();
+    EXPECT_EQ(guest->err().find("kw-secret-7"), std::string::npos) << "no password in the log";
+    for (auto* p : {guest.get(), host.get()}) {
+        p->kill_now(SIGTERM);
+        EXPECT_EQ(p->wait_exit(deadline_in(10)), 0) << p->err();
+    }
 }
 
 } // namespace

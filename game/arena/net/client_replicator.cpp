@@ -118,4 +118,11 @@ void ClientReplicator::send_hello() {
                    encode(HelloMessage{_match.identity.player_name, _match.identity.player_label}));
 }
 
+void ClientReplicator::send_team_request(std::string_view team_id) {
+    const std::string host = _hooks.host_id();
+    if (host.empty())
+        return;
+    _hooks.send_to(host, encode(TeamRequestMessage{std::string(team_id)}));
+}
+
 } // namespace kw

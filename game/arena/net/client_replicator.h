@@ -8,6 +8,7 @@
 #include "game/global/relay_message.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kw {
@@ -29,6 +30,8 @@ class ClientReplicator {
 
     // "hello" with the own name and label to the host; nothing while the host is unknown.
     void send_hello();
+    // "team_request" for a side's id or "" (the grandstand); nothing while the host is unknown.
+    void send_team_request(std::string_view team_id);
 
   private:
     // Takes the table of a full state: records, sides, drawn positions of new players, and

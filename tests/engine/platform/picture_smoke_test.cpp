@@ -53,6 +53,17 @@ TEST(PictureSmoke, GameSavesAFullWindowFrameWithRealContent) {
     std::filesystem::remove(shot);
 }
 
+// A time limit ends the run after the frame it saved, never between that frame and the next.
+TEST(PictureSmoke, ARunEndedByItsTimeLimitSavesItsLastFrame) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const std::string shot = temp_png("kickwire-smoke-seconds");
+        std::filesystem::remove(shot);
+        ASSERT_EQ(run_game("--seconds 0.3 --screenshot '" + shot + "'"), 0);
+        EXPECT_TRUE(std::filesystem::exists(shot)) << "attempt " << attempt;
+        std::filesystem::remove(shot);
+    }
+}
+
 TEST(PictureSmoke, HeadlessRunEndsAfterItsFrames) {
     EXPECT_EQ(run_game("--headless --frames 5"), 0);
 }

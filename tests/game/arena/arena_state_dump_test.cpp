@@ -48,16 +48,20 @@ TEST(ArenaStateDump, WritesTheSummaryAsOneJsonObject) {
     PlayerRecord r;
     r.name = "Me";
     r.team = "";
+    r.input = {0.5, -1};
     match.players.insert("me", r);
     ArenaStateDump dump(path.string());
     dump.note_ball(7, {3, 4});
     ArenaSummaryContext context;
     context.last_error = "Connection lost.";
+    context.window = "TeamWindow";
     context.ball_track = &dump.ball_track();
     ASSERT_TRUE(dump.write(make_arena_summary(match, context)));
     std::ifstream in(path);
     const Json j = Json::parse(in);
-    EXPECT_EQ(j["players"], Json::parse(R"([{"id":"me","name":"Me","label":"","team":""}])"));
+    EXPECT_EQ(j["players"], Json::parse(R"([{"id":"me","name":"Me","label":"","team":"",
+                                              "input":[0.5,-1.0]}])"));
+    EXPECT_EQ(j["window"], "TeamWindow");
     EXPECT_EQ(j["ball_track"], Json::parse("[[7,3.0,4.0]]"));
     EXPECT_EQ(j["last_error"], "Connection lost.");
     EXPECT_EQ(j["match"]["stopped"], true);

@@ -13,45 +13,13 @@
 #include "game/arena/ui/score_panel.h"
 #include "game/arena/ui/touch_controls.h"
 #include "game/global/app_state.h"
+#include "tests/game/arena/arena_fixture.h"
 #include "tests/game/offline_app_state.h"
 
 #include <gtest/gtest.h>
 
 namespace kw {
 namespace {
-
-struct ArenaFixture {
-    explicit ArenaFixture(bool is_host, Json metadata = Json::object(), ArenaOptions options = {})
-        : tree(app) {
-        state.my_id = "me";
-        state.is_host = is_host;
-        state.host_id = is_host ? "me" : "hostpeer";
-        state.player_name = "Me";
-        state.player_label = "ME";
-        state.room_metadata = std::move(metadata);
-        options.teams_path = std::string(KW_SOURCE_DIR) + "/data/teams.json";
-        auto scene = std::make_unique<Arena>(state, std::move(options));
-        arena = scene.get();
-        left = arena->left.connect([this](const std::string& r) { reasons.push_back(r); });
-        tree.set_scene(std::move(scene));
-    }
-
-    void relay(Json message) {
-        state.message_received.emit(read_relay_message(std::move(message)));
-    }
-    void data_from(const std::string& sender, Json payload) {
-        relay({{"type", "data"}, {"sender", sender}, {"payload", std::move(payload)}});
-    }
-    Match& match() { return arena->match(); }
-
-    HeadlessApp app;
-    test::OfflineAppState offline{"arena"};
-    AppState& state = offline.app;
-    SceneTree tree;
-    Arena* arena = nullptr;
-    std::vector<std::string> reasons;
-    Connection left;
-};
 
 TEST(ArenaStartUp, TakesTheRoomSettingsAddsTheHostAndRunsTheCommands) {
     ArenaOptions options;
@@ -373,8 +341,14 @@ TEST(ArenaHud, TheChatShortcutOpensTheChatWindow) {
         InputEvent up = InputEvent::key_press(k, false);
         f.tree.dispatch_input(up);
     };
+    const auto frames = [&](double seconds) {
+        for (double t = 0; t < seconds; t += 1.0 / 60.0)
+            f.tree.frame(1.0 / 60.0);
+    };
+    frames(0.3); // the team window has opened
     key(Key::F2);
     ASSERT_TRUE(chat.is_visible());
+    frames(0.3);
     EXPECT_TRUE(chat.field().has_focus());
     InputEvent typed = InputEvent::text_typed("wd gg");
     f.tree.dispatch_input(typed);
@@ -388,6 +362,7 @@ TEST(ArenaHud, TheChatShortcutOpensTheChatWindow) {
     f.tree.frame(1.0 / 60.0);
     EXPECT_EQ(f.arena->input_sampler()->local_input, (Vec2{})) << "no steering while open";
     key(Key::Escape);
+    frames(0.2);
     EXPECT_FALSE(chat.is_visible());
 }
 

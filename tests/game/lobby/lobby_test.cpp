@@ -22,9 +22,13 @@ namespace {
 constexpr double FRAME = 1.0 / 60.0;
 
 struct LobbyFixture {
-    explicit LobbyFixture(std::string name = "Alice") : tree(app) {
+    explicit LobbyFixture(std::string name = "Alice", LobbyOptions options = {},
+                          std::string saved_name = "")
+        : tree(app) {
         state.player_name = std::move(name);
-        auto scene = std::make_unique<Lobby>(state);
+        if (!saved_name.empty())
+            state.save_player_name(saved_name);
+        auto scene = std::make_unique<Lobby>(state, options);
         lobby = scene.get();
         entered = lobby->room_entered.connect([this](std::vector<RelayMessage>& later) {
             ++entries;
@@ -366,6 +370,15 @@ TEST(LobbyTest, TheProfileIsTrimmedStoredAndRefusedWhenTooShort) {
     EXPECT_EQ(p.nickname->text().size(), NICKNAME_MAX_CHARS);
     p.label->set_text("ABC");
     EXPECT_EQ(p.label->text(), "AB");
+}
+
+TEST(LobbyTest, TheSavedNameFillsTheProfileUnlessThisRunGaveOne) {
+    LobbyFixture saved("", {}, "Saved");
+    EXPECT_EQ(saved.state.player_name, "Saved");
+    EXPECT_EQ(saved.lobby->profile_popup().nickname->text(), "Saved");
+    LobbyFixture given("Given", {.load_saved_name = false}, "Saved");
+    EXPECT_EQ(given.state.player_name, "Given");
+    EXPECT_EQ(given.lobby->profile_popup().nickname->text(), "Given");
 }
 
 TEST(LobbyTest, SampleRoomsInDebugBuildsAndOrderOnceThePositionArrives) {
