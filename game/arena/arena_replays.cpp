@@ -5,10 +5,12 @@
 #include "engine/core/clock.h"
 #include "engine/core/platform.h"
 #include "engine/core/scene_tree.h"
+#include "engine/ui/label.h"
 #include "engine/ui/ui_root.h"
 #include "game/arena/arena.h"
 #include "game/arena/replay/replay_library.h"
 #include "game/arena/replay/replay_spectator.h"
+#include "game/arena/ui/hud.h"
 #include "game/global/app_state.h"
 
 #include <algorithm>
@@ -124,6 +126,9 @@ void Arena::_add_replay_bar() {
     if (!UiRoot::of(tree()))
         emplace_child<UiRoot>();
     _replay_bar = emplace_child<ReplayControlBar>();
+    // The HUD's line of keys tells the replay's.
+    if (auto* keys = _hud ? _hud->find_child_as<Label>("ControlsHelp") : nullptr)
+        keys->set_text(REPLAY_KEYS_LINE);
     _replay_connections += _replay_bar->action_requested.connect(
         [this](ReplayAction action) { _on_replay_action(action); });
     _replay_connections +=

@@ -84,6 +84,8 @@ std::string replay_clock_text(double seconds) {
 ReplayControlBar::ReplayControlBar() : Panel("ReplayControlBar", Theme::get().panel_style()) {
     const Theme& theme = Theme::get();
     set_preset(LayoutPreset::BottomWide, {0.0, BAR_HEIGHT}, theme.spacing);
+    set_offsets(offset_left(), offset_top() - BOTTOM_CLEARANCE, offset_right(),
+                offset_bottom() - BOTTOM_CLEARANCE);
     auto* row = emplace_child<HBox>("Row");
     row->set_preset(LayoutPreset::FullRect);
     row->set_separation(theme.spacing);

@@ -40,6 +40,9 @@ inline constexpr double REPLAY_SEEK_LONG_STEP = 30.0; // seconds
 // only, repeats included for the seeking keys.
 std::optional<ReplayAction> replay_action_for_key(const InputEvent& e);
 // The same keys for a help text, one line per group.
+// One line for the screen.
+inline constexpr const char* REPLAY_KEYS_LINE =
+    "Pause: Space   Seek: Left / Right   Speed: Down / Up   Camera: C   Follow: F   Leave: Esc";
 inline constexpr const char* REPLAY_KEYS_HELP =
     "  In a replay: Space or K pauses, Left/Right seek 5 s (Shift: 30 s), Home goes to the\n"
     "  start, Down/Up (- =) change the speed, C or F3 the camera, F the followed player,\n"
@@ -61,6 +64,8 @@ std::string replay_clock_text(double seconds);
 class ReplayControlBar : public Panel {
   public:
     static constexpr double BAR_HEIGHT = 52.0; // pixels
+    // Room left below the bar for the HUD's bottom line, pixels.
+    static constexpr double BOTTOM_CLEARANCE = 24.0;
 
     ReplayControlBar();
 

@@ -73,7 +73,8 @@ class ReplayControlBarTest : public test::UiFixture {
 };
 
 TEST_F(ReplayControlBarTest, ShowsTheStateAlongTheBottom) {
-    EXPECT_NEAR(bar->rect().bottom(), 600.0 - Theme::get().spacing, 1e-9);
+    EXPECT_NEAR(bar->rect().bottom(),
+                600.0 - Theme::get().spacing - ReplayControlBar::BOTTOM_CLEARANCE, 1e-9);
     EXPECT_EQ(bar->time_label().text(), "0:30 / 2:00");
     EXPECT_EQ(button("PauseButton").text(), "Play");
     EXPECT_EQ(bar->find_child_as<Label>("SpeedLabel")->text(), "0.5x");
