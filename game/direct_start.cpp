@@ -51,6 +51,7 @@ ArenaOptions direct_arena_options(const LaunchOptions& options) {
     a.force_touch_controls = options.touch;
     a.open_window = options.open_window;
     a.state_dump = ArenaStateDump::from_environment();
+    a.smoothing = ArenaStateDump::smoothing_from_environment();
     return a;
 }
 

@@ -49,6 +49,42 @@ std::string listen_url(const kw::relay::RelayConfig& config, uint16_t port) {
            (v6 ? "]" : "") + ":" + std::to_string(port);
 }
 
+// The network conditioner: a testing aid, off unless one of its faults is given.
+void add_fault_options(CLI::App& app, kw::relay::LinkFaults& faults) {
+    const char* group = "Network conditioner (testing aid, off by default)";
+    app.add_option("--fault-delay-ms", faults.delay_ms,
+                   "Hold every frame towards each receiver this long (one way)")
+        ->group(group)
+        ->check(CLI::Range(0, 10000));
+    app.add_option("--fault-jitter-ms", faults.jitter_ms,
+                   "Vary each frame's delay uniformly by up to this, either way; frames keep "
+                   "their order")
+        ->group(group)
+        ->check(CLI::Range(0, 10000));
+    app.add_option("--fault-stall-chance", faults.stall_chance,
+                   "Share of frames lost (0..1): a loss stalls that connection's stream, as "
+                   "TCP does until it has retransmitted")
+        ->group(group)
+        ->check(CLI::Range(0.0, 1.0));
+    app.add_option("--fault-stall-ms", faults.stall_ms,
+                   "How long a loss stalls the stream (default: a round trip plus the "
+                   "smallest retransmission time, 2 x delay + 200)")
+        ->group(group)
+        ->check(CLI::Range(0, 60000));
+    app.add_option("--fault-seed", faults.seed,
+                   "Seed of the faults, for repeatable runs (default: random)")
+        ->group(group);
+}
+
+void log_faults(const kw::relay::LinkFaults& faults) {
+    if (!faults.enabled())
+        return;
+    kw::log::warning("[Relay] Network conditioner on: delay " + std::to_string(faults.delay_ms) +
+                     " ms, jitter " + std::to_string(faults.jitter_ms) + " ms, stall chance " +
+                     std::to_string(faults.stall_chance) + ", stall " +
+                     std::to_string(faults.effective_stall_ms()) + " ms");
+}
+
 std::atomic<bool> stop_requested{false};
 
 extern "C" void on_stop_signal(int) {
@@ -160,6 +196,7 @@ int main(int argc, char** argv) {
                    "A connection that sends nothing (not even a pong) this long is closed")
         ->capture_default_str()
         ->check(CLI::PositiveNumber);
+    add_fault_options(app, config.faults);
     double exit_when_idle = 0.0;
     app.add_option("--exit-when-idle", exit_when_idle,
                    "Stop after this many seconds with no connection (0: never); the game's "
@@ -237,6 +274,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     kw::log::info("[Relay] kickwire-relay " KW_VERSION " starting");
+    log_faults(config.faults);
     kw::relay::RelayServer server(config, directory.get());
     if (!server.listen(nullptr))
         return 1;

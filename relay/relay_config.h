@@ -3,6 +3,8 @@
 // Everything a relay can be told at start: where it listens and every limit, with the
 // defaults of the wire contract (docs/protocol/relay.md). Each field is also a command-line flag.
 
+#include "relay/link_conditioner.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -38,6 +40,7 @@ struct RelayConfig {
     bool fan_out = true;
     int ping_interval_ms = 15000;
     int idle_timeout_ms = 45000; // a connection silent this long is closed
+    LinkFaults faults;           // a testing aid; off by default
 
     bool tls() const { return !tls_cert.empty() || !tls_key.empty(); }
 };

@@ -2,6 +2,7 @@
 
 #include "engine/core/clock.h"
 #include "engine/core/log.h"
+#include "relay/link_conditioner.h"
 #include "relay/out_queue.h"
 #include "relay/relay_hub.h"
 #include "relay/ws_frame.h"
@@ -23,6 +24,7 @@
 #include <chrono>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <sys/socket.h>
 #include <system_error>
 #include <thread>
@@ -90,6 +92,14 @@ bool defer_flush(std::shared_ptr<Flushable> c) {
         net::post(*f.ioc, flush_dirty);
     }
     return true;
+}
+
+// Each conditioned link draws its own faults: from the given seed, one apart per connection,
+// or at random.
+uint64_t next_fault_seed(const LinkFaults& faults) {
+    static std::atomic<uint64_t> links{0};
+    const uint64_t n = links.fetch_add(1);
+    return faults.seed != 0 ? faults.seed + n : std::random_device{}();
 }
 
 void run_relay_thread(net::io_context& ioc) {
@@ -217,9 +227,12 @@ class Connection final : public PeerSink,
     template <class... Args>
     Connection(RelayServer::Impl& server, net::io_context& ioc, tcp::socket socket, Args&&... args)
         : _server(server), _ioc(ioc), _ws(std::move(socket), std::forward<Args>(args)...),
-          _timer(ioc), _hold_timer(ioc), _reader(server.config.max_frame_bytes),
+          _timer(ioc), _hold_timer(ioc), _fault_timer(ioc), _reader(server.config.max_frame_bytes),
           _out(server.config.max_queued_bytes) {
         _server.accepted.fetch_add(1);
+        const LinkFaults& faults = server.config.faults;
+        if (faults.enabled())
+            _conditioner.emplace(faults, SystemClock::instance(), next_fault_seed(faults));
     }
 
     ~Connection() override {
@@ -243,8 +256,16 @@ class Connection final : public PeerSink,
         }
     }
 
-    void send(MessagePieces pieces) override { _queue(Opcode::Text, pieces); }
+    void send(MessagePieces pieces) override {
+        if (_conditioner)
+            return _hold_faulty(pieces);
+        _queue(Opcode::Text, pieces);
+    }
     void send_built(const BuiltFrame& frame) override {
+        if (_conditioner) {
+            const std::string_view message = frame.message();
+            return _hold_faulty(MessagePieces(&message, 1));
+        }
         _queue_with([&frame](OutQueue& out) { return out.push(frame); });
     }
 
@@ -289,8 +310,9 @@ class Connection final : public PeerSink,
     websocket::stream<Stream> _ws; // for the handshake; then only its next layer is used
     beast::flat_buffer _http_buffer;
     std::optional<http::request_parser<http::empty_body>> _parser;
-    net::steady_timer _timer;      // pings and the idle deadline, then the teardown cut-off
-    net::steady_timer _hold_timer; // an answer the hub holds back
+    net::steady_timer _timer;       // pings and the idle deadline, then the teardown cut-off
+    net::steady_timer _hold_timer;  // an answer the hub holds back
+    net::steady_timer _fault_timer; // the next frame the network conditioner lets go
     FrameReader _reader;
     std::unique_ptr<Peer> _peer;
     int64_t _last_heard_ms = 0;
@@ -306,6 +328,9 @@ class Connection final : public PeerSink,
     bool _sending = false;      // some thread is in send() on the socket
     bool _close_after_send = false;
     bool _socket_closed = false;
+
+    std::mutex _fault_mutex; // guards the conditioner; taken before _out_mutex, never inside it
+    std::optional<LinkConditioner> _conditioner;
 
     template <class F> void _post(F f) {
         net::post(_ioc, [self = this->shared_from_this(), f = std::move(f)]() { f(*self); });
@@ -488,6 +513,64 @@ class Connection final : public PeerSink,
         _queue(opcode, MessagePieces(&payload, 1));
     }
 
+    // The network conditioner's stage, in front of the output queue: a frame waits there
+    // until its link lets it go. From any thread.
+    void _hold_faulty(MessagePieces pieces) {
+        std::string frame;
+        frame.reserve(pieces_size(pieces));
+        for (std::string_view piece : pieces)
+            frame += piece;
+        bool first = false, overflow = false;
+        {
+            std::lock_guard lock(_fault_mutex);
+            first = _conditioner->held_frames() == 0;
+            _conditioner->hold(std::move(frame));
+            overflow = _conditioner->held_bytes() > _server.config.max_queued_bytes;
+            if (overflow)
+                _conditioner->clear();
+        }
+        if (overflow)
+            return close(CLOSE_POLICY, "slow consumer");
+        if (first)
+            _post([](Connection& c) { c._arm_fault_timer(); });
+    }
+
+    // On the connection's thread, whenever frames are held: wakes when the oldest is due.
+    void _arm_fault_timer() {
+        std::optional<int64_t> due;
+        {
+            std::lock_guard lock(_fault_mutex);
+            due = _conditioner->next_due_ms();
+        }
+        if (!due)
+            return;
+        _fault_timer.expires_after(
+            std::chrono::milliseconds(std::max<int64_t>(0, *due - now_ms())));
+        _fault_timer.async_wait([self = this->shared_from_this()](beast::error_code ec) {
+            if (!ec)
+                self->_release_faulty();
+        });
+    }
+
+    void _release_faulty() {
+        std::vector<std::string> due;
+        {
+            std::lock_guard lock(_fault_mutex);
+            due = _conditioner->take_due();
+        }
+        for (const std::string& frame : due)
+            _queue(Opcode::Text, std::string_view(frame));
+        _arm_fault_timer();
+    }
+
+    void _drop_held() {
+        if (!_conditioner)
+            return;
+        _fault_timer.cancel();
+        std::lock_guard lock(_fault_mutex);
+        _conditioner->clear();
+    }
+
     bool _close_written() {
         std::lock_guard lock(_out_mutex);
         return _close_queued && !_out.in_flight() && !_out.has_pending();
@@ -581,6 +664,7 @@ class Connection final : public PeerSink,
         _close_started = true;
         _timer.cancel();
         _hold_timer.cancel();
+        _drop_held();
         if (_peer)
             _server.hub.disconnect(*_peer);
         {
@@ -616,6 +700,7 @@ class Connection final : public PeerSink,
         }
         _timer.cancel();
         _hold_timer.cancel();
+        _drop_held();
         if (_peer)
             _server.hub.disconnect(*_peer);
         beast::error_code ec;

@@ -37,6 +37,7 @@ void log_chat(std::string_view text) {
 Arena::Arena(AppState& app, ArenaOptions options)
     : Node("Arena"), _app(app), _options(std::move(options)), _match({}, this),
       _protocol(_match, *this), _chat(_match, *this, *this) {
+    _protocol.snapshots().set_smoothing(_options.smoothing);
     if (_options.bot)
         _bot = std::make_unique<BotAi>();
 }
@@ -344,6 +345,8 @@ Json Arena::summary() {
     if (_hud)
         context.ping_ms = _hud->ping_meter().current_ping_ms();
     _options.state_dump.take_rates(context);
+    if (!_match.identity.is_host)
+        _options.state_dump.take_smoothness(_protocol.snapshots(), context);
     return make_arena_summary(_match, context);
 }
 
@@ -355,6 +358,9 @@ void Arena::_write_state_dump(double dt) {
     if (!_options.state_dump.enabled())
         return;
     _options.state_dump.note_ball(_current_tick(), _match.ball.pos);
+    if (!_match.identity.is_host)
+        _options.state_dump.note_drawn(_protocol.snapshots().render_tick(),
+                                       _protocol.render_positions().ball_pos());
     if (_options.state_dump.advance(dt))
         _options.state_dump.write(summary());
 }

@@ -61,6 +61,7 @@ struct ArenaOptions {
     std::string record_path; // host: the whole visit into this replay file (--record)
     // Set: the arena plays this replay as a spectator of it, with no relay and no room.
     std::shared_ptr<const ReplayFile> replay;
+    Smoothing smoothing = Smoothing::ADAPTIVE; // how a client draws the snapshots
     // Relay messages that came after the room's confirmation, before the arena started
     // (in the frame the lobby confirmed it); taken at the end of start-up, in order.
     std::vector<RelayMessage> early_messages;

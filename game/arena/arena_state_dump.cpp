@@ -1,5 +1,6 @@
 #include "game/arena/arena_state_dump.h"
 
+#include "engine/core/clock.h"
 #include "game/arena/match/match.h"
 
 #include <cstdio>
@@ -12,6 +13,28 @@ namespace {
 
 Json xy(Vec2 v) {
     return Json::array({v.x, v.y});
+}
+
+Json smoothness_summary(const ClientSmoothness& smooth) {
+    const SmoothnessCounters& c = smooth.counters;
+    Json drawn = Json::array();
+    if (smooth.drawn_track) {
+        for (const DrawnBallPoint& point : *smooth.drawn_track)
+            drawn.push_back(Json::array({point.render_tick, point.pos.x, point.pos.y}));
+    }
+    return Json{{"frames", c.frames},
+                {"play_frames", c.play_frames},
+                {"dry_frames", c.dry_frames},
+                {"held_frames", c.held_frames},
+                {"idle_holds", c.idle_holds},
+                {"resync_jumps", c.resync_jumps},
+                {"ball_jumps", c.ball_jumps},
+                {"stalls", c.stalls},
+                {"longest_gap_ms", c.longest_gap_s * 1000.0},
+                {"max_lateness_ticks", c.max_lateness_ticks},
+                {"interp_delay_ticks", smooth.interp_delay},
+                {"render_tick", smooth.render_tick},
+                {"drawn_track", drawn}};
 }
 
 } // namespace
@@ -43,22 +66,27 @@ Json make_arena_summary(const Match& match, const ArenaSummaryContext& context) 
         for (const BallTrackPoint& point : *context.ball_track)
             track.push_back(Json::array({point.tick, point.pos.x, point.pos.y}));
     }
-    return Json{{"my_id", match.identity.my_id},
-                {"is_host", match.identity.is_host},
-                {"host_id", context.host_id},
-                {"leaving", context.leaving},
-                {"window", context.window},
-                {"last_error", context.last_error},
-                {"players", players},
-                {"ball", xy(match.ball.pos)},
-                {"ball_drawn", xy(context.ball_drawn)},
-                {"tick", context.tick},
-                {"match", state},
-                {"snaps_per_s", context.snaps_per_second},
-                {"states_per_s", context.states_per_second},
-                {"ball_track", track},
-                {"sent", {{"messages", context.sent_messages}, {"bytes", context.sent_bytes}}},
-                {"ping_ms", context.ping_ms}};
+    Json summary{{"my_id", match.identity.my_id},
+                 {"is_host", match.identity.is_host},
+                 {"host_id", context.host_id},
+                 {"leaving", context.leaving},
+                 {"window", context.window},
+                 {"last_error", context.last_error},
+                 {"players", players},
+                 {"ball", xy(match.ball.pos)},
+                 {"ball_drawn", xy(context.ball_drawn)},
+                 {"tick", context.tick},
+                 {"match", state},
+                 {"snaps_per_s", context.snaps_per_second},
+                 {"states_per_s", context.states_per_second},
+                 {"ball_track", track},
+                 {"sent", {{"messages", context.sent_messages}, {"bytes", context.sent_bytes}}},
+                 {"ping_ms", context.ping_ms}};
+    summary["fps"] = context.frames_per_second;
+    summary["mono_ms"] = context.monotonic_ms;
+    if (context.smoothness)
+        summary["smooth"] = smoothness_summary(*context.smoothness);
+    return summary;
 }
 
 bool write_json_atomically(const std::string& path, const Json& summary) {
@@ -79,7 +107,13 @@ ArenaStateDump ArenaStateDump::from_environment() {
     return ArenaStateDump(path ? path : "");
 }
 
+Smoothing ArenaStateDump::smoothing_from_environment() {
+    const char* value = std::getenv(SMOOTHING_ENV);
+    return value && std::string_view(value) == "plain" ? Smoothing::PLAIN : Smoothing::ADAPTIVE;
+}
+
 bool ArenaStateDump::advance(double dt) {
+    ++_frames;
     _since_write += dt;
     _until_due -= dt;
     if (_until_due > 0.0)
@@ -92,8 +126,11 @@ void ArenaStateDump::take_rates(ArenaSummaryContext& context) {
     const double span = _since_write > 0.0 ? _since_write : STATE_DUMP_INTERVAL;
     context.snaps_per_second = static_cast<double>(_snaps) / span;
     context.states_per_second = static_cast<double>(_states) / span;
+    context.frames_per_second = static_cast<double>(_frames) / span;
+    context.monotonic_ms = SystemClock::instance().monotonic_ms();
     _snaps = 0;
     _states = 0;
+    _frames = 0;
     _since_write = 0.0;
 }
 
@@ -105,6 +142,17 @@ void ArenaStateDump::note_ball(long long tick, Vec2 pos) {
     _ball_track.push_back({tick, pos});
     if (_ball_track.size() > BALL_TRACK_TICKS)
         _ball_track.pop_front();
+}
+
+void ArenaStateDump::note_drawn(double render_tick, Vec2 pos) {
+    _drawn_track.push_back({render_tick, pos});
+    if (_drawn_track.size() > BALL_TRACK_TICKS)
+        _drawn_track.pop_front();
+}
+
+void ArenaStateDump::take_smoothness(SnapshotBuffer& buffer, ArenaSummaryContext& context) const {
+    context.smoothness = ClientSmoothness{buffer.take_smoothness(), buffer.interp_delay(),
+                                          buffer.render_tick(), &_drawn_track};
 }
 
 bool ArenaStateDump::write(const Json& summary) const {

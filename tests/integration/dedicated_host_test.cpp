@@ -394,5 +394,85 @@ TEST_F(DedicatedHostTest, AKilledHostLeavesAReplayThatPlaysWhatTheBotsSaw) {
     EXPECT_EQ(same.differs_at, -1);
 }
 
+// The same, through a relay whose conditioner makes every link a lossy one: 60 ms round trip
+// +- 20 ms, 1 % of frames stalling the stream for 260 ms.
+class ConditionedLinkTest : public DedicatedHostTest {
+  protected:
+    ConditionedLinkTest() {
+        _relay_args = {"--fault-delay-ms",     "30",   "--fault-jitter-ms", "10",
+                       "--fault-stall-chance", "0.01", "--fault-seed",      "18"};
+    }
+};
+
+// The host's ball, tick by tick, from every summary seen.
+void gather_track(const Json& host, std::map<long long, Vec2>& track) {
+    for (const auto& [tick, pos] : track_of(host))
+        track[tick] = pos;
+}
+
+TEST_F(ConditionedLinkTest, TheBotsPictureRidesOutTheStallsAndFollowsTheHostsBall) {
+    auto host = start_game("h", {"--host", "--command", "/auto_assign true", "--auto-start", "1"});
+    const std::string key = room_key_of(*host);
+    ASSERT_EQ(key.size(), 6u) << host->err();
+    auto bot = start_game("c1", {"--join", key, "--bot"});
+    ASSERT_TRUE(wait_until(deadline_in(40),
+                           [&] { return match_running(dump("h")) && match_running(dump("c1")); }))
+        << dump("h") << "\n"
+        << dump("c1");
+
+    // Eight seconds of play: the bot's smoothness figures, interval by interval, and its drawn
+    // ball against the host's track.
+    std::map<long long, Vec2> host_track;
+    std::map<long long, Json> intervals; // by the bot's summary time
+    std::vector<std::pair<double, Vec2>> drawn;
+    wait_until(deadline_in(8), [&] {
+        gather_track(dump("h"), host_track);
+        const Json d = dump("c1");
+        const long long at = read_int(d, "mono_ms", 0);
+        if (at != 0 && !intervals.contains(at)) {
+            intervals[at] = read_object(d, "smooth");
+            for (const Json& p : read_array(intervals[at], "drawn_track"))
+                drawn.emplace_back(p[0].get<double>(),
+                                   Vec2{p[1].get<double>(), p[2].get<double>()});
+        }
+        return false;
+    });
+    ASSERT_GE(intervals.size(), 5u);
+    long long play = 0, dry = 0, held = 0, stalls = 0;
+    for (const auto& [at, smooth] : intervals) {
+        play += read_int(smooth, "play_frames", 0);
+        dry += read_int(smooth, "dry_frames", 0);
+        held += read_int(smooth, "held_frames", 0);
+        stalls += read_int(smooth, "stalls", 0);
+    }
+    // The conditioner stalled the stream (a loss every second or two), and the picture ran
+    // dry and stood still only rarely: generous bounds, the figures are in the bench.
+    EXPECT_GE(stalls, 1);
+    ASSERT_GT(play, 200);
+    EXPECT_LT(dry, play / 5) << dry << " of " << play;
+    EXPECT_LT(held, play / 20) << held << " of " << play;
+
+    // Where the drawn ball's tick lies in the host's track, the two agree: nearly always to
+    // within a few pixels (the guesses across a stall and their correction aside).
+    int compared = 0, close = 0, far = 0;
+    for (const auto& [tick, pos] : drawn) {
+        const auto base = static_cast<long long>(std::floor(tick));
+        const auto a = host_track.find(base), b = host_track.find(base + 1);
+        if (a == host_track.end() || b == host_track.end())
+            continue;
+        const Vec2 truth = Vec2::lerp(a->second, b->second, tick - static_cast<double>(base));
+        ++compared;
+        close += pos.distance_to(truth) <= 5.0 ? 1 : 0;
+        far += pos.distance_to(truth) > 80.0 ? 1 : 0;
+    }
+    ASSERT_GT(compared, 100);
+    EXPECT_GT(close, compared * 8 / 10) << close << " of " << compared;
+    EXPECT_LT(far, compared / 50 + 1) << far << " of " << compared;
+    std::string why;
+    EXPECT_TRUE(wait_until(deadline_in(10), [&] {
+        return ball_follows(dump("h"), dump("c1"), why);
+    })) << why;
+}
+
 } // namespace
 } // namespace kw::test

@@ -38,7 +38,8 @@ text kw-secret-7
 click CreateButton
 )";
 
-// A wrong password first: the relay refuses it, the alert says so; then the right one.
+// A wrong password first: the relay refuses it, the alert says so; then the right one, and
+// back out by the menu.
 constexpr const char* LOCKED_GUEST_STEPS = R"(wait-for RoomRow0 20
 click RoomRow0
 wait 0.4
@@ -52,6 +53,12 @@ click RoomRow0
 wait 0.4
 text kw-secret-7
 key Enter
+wait-for TeamWindow 20
+wait 1
+click MenuButton
+wait-for LeaveButton 5
+wait 0.4
+click LeaveButton
 )";
 
 // The room is in the list the lobby asked for when it started.
@@ -154,7 +161,7 @@ TEST_F(LobbyGameTest, CreateJoinPlayAndBackToTheLobbyWhenTheHostLeaves) {
     EXPECT_EQ(guest->wait_exit(deadline_in(10)), 0) << guest->err();
 }
 
-TEST_F(LobbyGameTest, ALockedRoomTakesTheRightPasswordOnly) {
+TEST_F(LobbyGameTest, ALockedRoomTakesTheRightPasswordOnlyAndTheMenuLeadsBack) {
     auto host = start_player("carol", with_name(PROFILE_STEPS, "Carol") + LOCKED_HOST_STEPS);
     const std::string key = created_room_key(*host);
     ASSERT_EQ(key.size(), 6u) << host->err();
@@ -163,6 +170,13 @@ TEST_F(LobbyGameTest, ALockedRoomTakesTheRightPasswordOnly) {
         return logged(*guest, "[SceneRouter] Arena: room-joined " + key);
     })) << guest->err();
     EXPECT_TRUE(logged(*guest, "[Lobby] Alert: Wrong password.")) << guest->err();
+    // The guest leaves by the menu: back in the lobby, with nothing to tell.
+    ASSERT_TRUE(wait_until(deadline_in(20), [&] {
+        const std::string err = guest->err();
+        const size_t arena = err.find("[SceneRouter] Arena: room-joined");
+        return arena != std::string::npos &&
+               err.find("[SceneRouter] Lobby\n", arena) != std::string::npos;
+    })) << guest->err();
     EXPECT_EQ(guest->err().find("kw-secret-7"), std::string::npos) << "no password in the log";
     for (auto* p : {guest.get(), host.get()}) {
         p->kill_now(SIGTERM);

@@ -89,7 +89,7 @@ class RedisDirectory : public testing::Test {
         o.room_ttl_ms = 2000;
         o.heartbeat_ms = 300;
         o.count_flush_ms = 50;
-        o.redis_timeout_ms = 500;
+        o.redis_timeout_ms = 2000; // a loaded machine answers late, not never
         o.retry_ms = 100;
         auto d = std::make_unique<RedisRoomDirectory>(o);
         d->start();

@@ -107,7 +107,10 @@ TEST_F(SnapshotBufferTest, FirstUpdateJumpsToNewestMinusDelayThenRunsAtTickRate)
     EXPECT_EQ(buffer.render_ball_vel(), Vec2(115, 1));
 }
 
-TEST_F(SnapshotBufferTest, RenderTickNeverPassesTheNewest) {
+// The plain picture holds at the newest snapshot when the stream runs dry; the adaptive one
+// guesses a little further (adaptive_smoothing_test.cpp).
+TEST_F(SnapshotBufferTest, PlainRenderTickNeverPassesTheNewest) {
+    buffer.set_smoothing(Smoothing::PLAIN);
     push_run(10, 14);
     buffer.update_client_interpolation(match, 0.0);
     // Frames longer than the stream can feed, then the stream stops altogether.
@@ -128,7 +131,8 @@ TEST_F(SnapshotBufferTest, RenderTickBelowTheOldestShowsTheOldest) {
     EXPECT_EQ(buffer.render_ball_pos(), Vec2(50, 0));
 }
 
-TEST_F(SnapshotBufferTest, IdleStreamSitsOnNewestThenRestartsFromThere) {
+TEST_F(SnapshotBufferTest, PlainIdleStreamSitsOnNewestThenRestartsFromThere) {
+    buffer.set_smoothing(Smoothing::PLAIN);
     push_run(10, 14);
     buffer.update_client_interpolation(match, 0.0);
     buffer.update_client_interpolation(match, 0.2); // past SNAP_IDLE_TIME
