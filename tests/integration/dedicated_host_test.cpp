@@ -209,10 +209,12 @@ TEST_P(DedicatedHostOnEitherRelay, HostAndTwoBotsPlayAndSeeEachOtherLeave) {
             << client << ": " << why;
     }
 
-    // Both clients see the same ball on every tick they share, to the last digit.
+    // Both clients see the same ball on every tick they share. A frame that takes a snapshot
+    // and the full state of the same tick keeps the state's unrounded ball, and the two
+    // clients' frames group them differently: equal to the snapshots' rounding.
     std::string same_why;
     EXPECT_TRUE(wait_until(deadline_in(10), [&] {
-        return ball_follows(dump("c1"), dump("c2"), same_why, 1e-9);
+        return ball_follows(dump("c1"), dump("c2"), same_why, 0.02);
     })) << same_why;
     // The host named both clients in one message exactly when the relay offers it.
     const int64_t fanned = relay_metric("kickwire_relay_fanout_deliveries_total");
