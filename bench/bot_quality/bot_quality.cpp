@@ -44,7 +44,7 @@ struct Totals {
 };
 
 std::string bot_id(bool home, int i) {
-    char id[8];
+    char id[16];
     std::snprintf(id, sizeof id, "%c%02d", home ? 'h' : 'a', i);
     return id;
 }

@@ -78,28 +78,33 @@ struct SideView {
     size_t mate_count = 0;
     std::array<Vec2, MAX_SIDE> rivals;
     size_t rival_count = 0;
-    int rank = 0; // own place in id order
-    std::string_view keeper;
+    int rank = 0;         // own place in id order
+    size_t me = NONE;     // index in `mates`
+    size_t keeper = NONE; // index in `mates`; none for a side of one
+    static constexpr size_t NONE = MAX_SIDE;
 };
 
-SideView look_at_sides(const Match& match, std::string_view my_id, std::string_view team) {
+SideView look_at_sides(const Match& match, const PlayerRecord& own, std::string_view my_id) {
     SideView v;
     for (const auto& [id, record] : match.players) {
         if (is_spectator(record))
             continue;
-        if (record.team == team) {
-            if (v.mate_count < MAX_SIDE)
-                v.mates[v.mate_count++] = {id, record.pos};
-            if (id < my_id)
+        if (record.team == own.team) {
+            if (v.mate_count == MAX_SIDE)
+                continue;
+            if (&record == &own)
+                v.me = v.mate_count;
+            else if (id < my_id)
                 ++v.rank;
-            if (v.keeper.empty() || id < v.keeper)
-                v.keeper = id;
+            if (v.keeper == SideView::NONE || id < v.mates[v.keeper].id)
+                v.keeper = v.mate_count;
+            v.mates[v.mate_count++] = {id, record.pos};
         } else if (v.rival_count < MAX_SIDE) {
             v.rivals[v.rival_count++] = record.pos;
         }
     }
     if (v.mate_count < 2)
-        v.keeper = {};
+        v.keeper = SideView::NONE;
     return v;
 }
 
@@ -110,9 +115,11 @@ double nearest_rival(const SideView& v, Vec2 p) {
     return best;
 }
 
-// Nearer, or as near and first by id.
-bool closer(double d, std::string_view id, double best_d, std::string_view best_id) {
-    return d < best_d || (d == best_d && id < best_id);
+// Nearer, or as near and first by id; any player is nearer than none.
+bool closer(const SideView& v, size_t i, double d, size_t best, double best_d) {
+    if (best == SideView::NONE)
+        return true;
+    return d < best_d || (d == best_d && v.mates[i].id < v.mates[best].id);
 }
 
 // Which lengthwise share of the field each outfield role holds, following the ball.
@@ -239,27 +246,28 @@ BotDecision decide_bot_move(const Match& match, std::string_view my_id, const Bo
         inside(f, match.ball.pos - match.ball.vel * skill.reaction_delay, BALL_RADIUS);
     const double ball_u = u_of(ball);
 
-    const SideView v = look_at_sides(match, my_id, own->team);
+    const SideView v = look_at_sides(match, *own, my_id);
+    if (v.me == SideView::NONE)
+        return {}; // a side beyond MAX_SIDE players
     const int size = static_cast<int>(v.mate_count);
     const bool keeper_claims = ball_u < BOT_KEEPER_ZONE;
     // The one on the ball, and the one pressing behind it.
-    std::string_view chaser, presser;
-    double chaser_d = 1e18, presser_d = 1e18;
+    size_t chaser = SideView::NONE, presser = SideView::NONE;
+    double chaser_d = 0.0, presser_d = 0.0;
     for (size_t i = 0; i < v.mate_count; ++i) {
-        const Mate& m = v.mates[i];
-        const bool is_keeper = m.id == v.keeper;
+        const bool is_keeper = i == v.keeper;
         if (is_keeper && !keeper_claims)
             continue;
-        const double d = m.pos.distance_to(ball);
-        if (closer(d, m.id, chaser_d, chaser)) {
-            if (!chaser.empty() && chaser != v.keeper) {
+        const double d = v.mates[i].pos.distance_to(ball);
+        if (closer(v, i, d, chaser, chaser_d)) {
+            if (chaser != SideView::NONE && chaser != v.keeper) {
                 presser = chaser;
                 presser_d = chaser_d;
             }
-            chaser = m.id;
+            chaser = i;
             chaser_d = d;
-        } else if (!is_keeper && closer(d, m.id, presser_d, presser)) {
-            presser = m.id;
+        } else if (!is_keeper && closer(v, i, d, presser, presser_d)) {
+            presser = i;
             presser_d = d;
         }
     }
@@ -267,7 +275,7 @@ BotDecision decide_bot_move(const Match& match, std::string_view my_id, const Bo
     BotDecision decision;
     decision.role = role_for(v.rank, size);
     const uint32_t id_hash = hash_id(my_id);
-    if (chaser == my_id) {
+    if (chaser == v.me) {
         decision.chasing = true;
         // Run to where the ball is going, the further away the more ahead.
         const double lead = std::clamp(chaser_d / PLAYER_MAX_SPD, 0.0, 0.5) * 0.6;
@@ -286,7 +294,7 @@ BotDecision decide_bot_move(const Match& match, std::string_view my_id, const Bo
 
     Vec2 spot;
     double drift = BOT_DRIFT;
-    if (presser == my_id && size >= 3) {
+    if (presser == v.me && size >= 3) {
         spot = ball + (own_goal - ball).normalized() * BOT_PRESS_DISTANCE;
     } else if (decision.role == BotRole::KEEPER) {
         const double out = std::min(BOT_KEEPER_DEPTH, own_goal.distance_to(ball) * 0.5);
@@ -317,7 +325,7 @@ BotDecision decide_bot_move(const Match& match, std::string_view my_id, const Bo
 
     Vec2 crowd_push;
     for (size_t i = 0; i < v.mate_count; ++i) {
-        if (v.mates[i].id == my_id)
+        if (i == v.me)
             continue;
         const Vec2 away = me - v.mates[i].pos;
         const double d = away.length();

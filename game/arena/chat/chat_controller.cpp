@@ -236,7 +236,8 @@ void ChatController::_cmd_help() {
 }
 
 void ChatController::_cmd_bots(std::string_view arg) {
-    const std::string usage = "Usage: /bots <0-" + std::to_string(MAX_HOST_BOTS) + ">";
+    std::string usage = "Usage: /bots <0-";
+    usage += std::to_string(MAX_HOST_BOTS) + ">";
     const std::optional<int64_t> count = parse_whole_number(arg);
     if (!count || *count < 0 || *count > MAX_HOST_BOTS) {
         console_error(usage);
