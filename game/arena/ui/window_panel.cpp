@@ -4,6 +4,7 @@
 #include "engine/core/scene_tree.h"
 #include "engine/ui/button.h"
 #include "engine/ui/label.h"
+#include "engine/ui/texture_button.h"
 #include "engine/ui/theme.h"
 
 #include <algorithm>
@@ -51,14 +52,16 @@ WindowPanel::WindowPanel(std::string name, std::string title)
     _body->set_preset(LayoutPreset::FullRect);
 
     auto* bar = _body->emplace_child<HBox>("TitleBar");
+    _title_bar = bar;
     auto* heading = bar->emplace_child<Label>(std::move(title), "Title");
     heading->set_font(th().font_black());
     heading->set_size_flags(SIZE_EXPAND_FILL, SIZE_FILL);
-    _close = bar->emplace_child<Button>("\xC3\x97", "CloseButton"); // a multiplication sign
-    _close->set_flat(true);
+    _close_sign = bar->emplace_child<Button>("\xC3\x97", "CloseButton"); // a multiplication sign
+    _close_sign->set_flat(true);
     // Closed by a click or the close shortcut; the keys move between the window's rows.
-    _close->set_focus_mode(FocusMode::None);
-    _close->set_text_color(th().text_dim);
+    _close_sign->set_focus_mode(FocusMode::None);
+    _close_sign->set_text_color(th().text_dim);
+    _close = _close_sign;
 
     on_ui_scale([this, bar, heading](double s) {
         StyleBox box = style();
@@ -68,9 +71,25 @@ WindowPanel::WindowPanel(std::string name, std::string title)
         _body->set_separation(ROW_GAP * s);
         bar->set_separation(ROW_GAP * s);
         heading->set_font_size(font_px(TITLE_SIZE, s));
-        _close->set_font_size(font_px(TITLE_SIZE + 6, s));
+        if (_close_sign)
+            _close_sign->set_font_size(font_px(TITLE_SIZE + 6, s));
         _close->set_custom_minimum_size({CLOSE_SIZE * s, CLOSE_SIZE * s});
     });
+}
+
+void WindowPanel::set_close_icon(std::shared_ptr<Texture> icon) {
+    if (!icon || !_close_sign)
+        return;
+    // The sign is the bar's last child; the icon takes its place.
+    _title_bar->remove_child(_close_sign).reset();
+    _close_sign = nullptr;
+    auto* close = _title_bar->emplace_child<TextureButton>("CloseButton", std::move(icon));
+    close->set_expand(true);
+    close->set_size_flags(SIZE_SHRINK_CENTER, SIZE_SHRINK_CENTER);
+    close->set_focus_mode(FocusMode::None);
+    close->set_tooltip("Close");
+    _close = close;
+    _close->set_custom_minimum_size({CLOSE_SIZE * _ui_scale, CLOSE_SIZE * _ui_scale});
 }
 
 void WindowPanel::on_ui_scale(std::function<void(double)> apply) {

@@ -20,13 +20,16 @@
 #include "engine/ui/panel.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace kw {
 
+class BaseButton;
 class Button;
 class Label;
+class Texture;
 
 // The window size the sizes are given for.
 inline constexpr Vec2 UI_REFERENCE_WINDOW{1280.0, 720.0};
@@ -50,7 +53,10 @@ class WindowPanel : public Panel {
 
     // Where the window's rows go, under the title bar.
     VBox& body() const { return *_body; }
-    Button& close_button() const { return *_close; }
+    BaseButton& close_button() const { return *_close; }
+    // Shows the close button as this image, the close icon of the other in-match windows, in
+    // place of the text sign; a null image keeps the sign.
+    void set_close_icon(std::shared_ptr<Texture> icon);
     double ui_scale() const { return _ui_scale; }
     const NavigationList& navigation() const { return _nav; }
 
@@ -83,7 +89,9 @@ class WindowPanel : public Panel {
     void _apply_ui_scale(double scale);
 
     VBox* _body = nullptr;
-    Button* _close = nullptr;
+    HBox* _title_bar = nullptr;
+    BaseButton* _close = nullptr;
+    Button* _close_sign = nullptr; // the text sign, until an icon replaces it
     std::vector<std::function<void(double)>> _scaled;
     NavigationList _nav;
     ConnectionBag _nav_clicks;
