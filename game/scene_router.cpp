@@ -37,13 +37,17 @@ std::unique_ptr<Node> SceneRouter::splash(ArenaOptions arena_options) {
 
 std::unique_ptr<Node> SceneRouter::lobby() {
     auto scene = std::make_unique<Lobby>(_app, _lobby_options);
-    _scene_notification = scene->room_entered.connect(
-        [this](std::vector<RelayMessage>& later) { _on_lobby_room_entered(later); });
+    _scene_notification =
+        scene->room_entered.connect([this, lobby = scene.get()](std::vector<RelayMessage>& later) {
+            _on_lobby_room_entered(later, lobby->practice_per_side());
+        });
     return scene;
 }
 
-void SceneRouter::_on_lobby_room_entered(std::vector<RelayMessage>& later_messages) {
+void SceneRouter::_on_lobby_room_entered(std::vector<RelayMessage>& later_messages,
+                                         int practice_per_side) {
     ArenaOptions options = _arena_options;
+    options.practice_per_side = _app.is_host ? practice_per_side : 0;
     options.early_messages = std::move(later_messages);
     log::info("[SceneRouter] Arena: " +
               std::string(_app.is_host ? "room-created " : "room-joined ") + _app.room_id);

@@ -58,7 +58,8 @@ class SceneRouter {
 
   private:
     void _on_room_entered();
-    void _on_lobby_room_entered(std::vector<RelayMessage>& later_messages);
+    // `practice_per_side`: the lobby created a practice room with sides of that size; 0 not.
+    void _on_lobby_room_entered(std::vector<RelayMessage>& later_messages, int practice_per_side);
     void _on_arena_left(const std::string& reason);
 
     SceneTree& _tree;

@@ -22,6 +22,8 @@
 #include "game/global/app_state.h"
 #include "game/global/input_bindings.h"
 
+#include <algorithm>
+
 namespace kw {
 
 namespace {
@@ -36,7 +38,7 @@ void log_chat(std::string_view text) {
 
 Arena::Arena(AppState& app, ArenaOptions options)
     : Node("Arena"), _app(app), _options(std::move(options)), _match({}, this),
-      _protocol(_match, *this), _chat(_match, *this, *this) {
+      _protocol(_match, *this), _chat(_match, *this, *this), _host_bots(_match, _protocol, *this) {
     _protocol.snapshots().set_smoothing(_options.smoothing);
     if (_options.bot)
         _bot = std::make_unique<BotAi>();
@@ -110,7 +112,21 @@ void Arena::_start() {
 
     for (const std::string& line : _options.commands)
         _chat.on_chat_message_submitted(line);
+    _start_practice();
     _take_early_messages();
+}
+
+// The own player on the home side and the host's bots round it to two full sides; people who
+// join take the places of bots, and the player may change sides.
+void Arena::_start_practice() {
+    const int per_side = std::clamp(_options.practice_per_side, 0, MAX_HOST_BOTS / 2);
+    if (per_side == 0 || !_match.identity.is_host)
+        return;
+    _chat.apply_auto_assign(true);
+    _chat.apply_self_assign(true);
+    _match.host_apply_team_assign(_match.identity.my_id, HOME_TEAM_ID);
+    _host_bots.set_count(2 * per_side - 1);
+    _match.start_match();
 }
 
 void Arena::_take_early_messages() {
@@ -156,6 +172,7 @@ void Arena::update(double dt) {
     const LocalInput input = _sampler ? _sampler->sample() : LocalInput{};
 
     if (_match.identity.is_host) {
+        _host_bots.update();
         _match.host_frame(dt, input);
     } else {
         if (_sampler)
@@ -351,7 +368,9 @@ std::string Arena::host_id() const {
 }
 
 void Arena::send_to(const std::string& peer_id, const Json& payload) {
-    _app.send_to(peer_id, payload);
+    // The host's own bots live in this program: nothing goes to them over the relay.
+    if (!_host_bots.is_bot(peer_id))
+        _app.send_to(peer_id, payload);
 }
 
 bool Arena::relay_fans_out() const {
@@ -359,7 +378,17 @@ bool Arena::relay_fans_out() const {
 }
 
 void Arena::send_to_many(const std::vector<std::string>& peer_ids, const Json& payload) {
-    _app.send_to_many(peer_ids, payload);
+    if (_host_bots.count() == 0)
+        return _app.send_to_many(peer_ids, payload);
+    std::vector<std::string> people;
+    for (const std::string& id : peer_ids) {
+        if (!_host_bots.is_bot(id))
+            people.push_back(id);
+    }
+    if (people.size() == 1)
+        _app.send_to(people.front(), payload);
+    else if (!people.empty())
+        _app.send_to_many(people, payload);
 }
 
 void Arena::chat_line(const ChatLine& line) {
@@ -473,6 +502,21 @@ void Arena::add_system_line(std::string_view text, Color color) {
 void Arena::store_player_label(std::string_view label) {
     _app.player_label = std::string(label);
     _app.save_player_label(label);
+}
+
+bool Arena::set_bot_count(int count) {
+    if (!_match.identity.is_host)
+        return false;
+    _host_bots.set_count(count);
+    return true;
+}
+
+bool Arena::set_bot_level(std::string_view level) {
+    const std::optional<BotLevel> parsed = parse_bot_level(level);
+    if (!parsed || !_match.identity.is_host)
+        return false;
+    _host_bots.set_level(*parsed);
+    return true;
 }
 
 WallTime Arena::local_time() const {

@@ -24,6 +24,7 @@
 #include "engine/core/signal.h"
 #include "game/arena/arena_state_dump.h"
 #include "game/arena/bot/bot_ai.h"
+#include "game/arena/bot/host_bots.h"
 #include "game/arena/chat/chat_controller.h"
 #include "game/arena/match/match.h"
 #include "game/arena/net/local_input.h"
@@ -50,6 +51,7 @@ class WindowHost;
 struct ArenaOptions {
     std::vector<std::string> commands; // chat lines submitted once the arena has started
     int auto_start = 0;                // host: start once this many are on the sides; 0 off
+    int practice_per_side = 0;         // host: a practice room, sides filled with bots to this
     bool bot = false;                  // the local player is steered by BotAi
     bool force_touch_controls = false; // the touch controls also without a touch screen
     std::string open_window; // debug: this window opens at start and after every match start
@@ -144,6 +146,10 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost {
     void store_player_label(std::string_view label) override;
     WallTime local_time() const override;
     void set_setup_state(const SetupState& state) override;
+    bool set_bot_count(int count) override;
+    bool set_bot_level(std::string_view level) override;
+    // The computer players this host runs in its room.
+    const HostBots& host_bots() const { return _host_bots; }
 
   private:
     // Start-up, in order; ready() runs it once.
@@ -172,6 +178,7 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost {
     void _on_kick_ended();
     void _count_traffic(const RelayMessage& message);
     void _auto_start_if_ready();
+    void _start_practice();
     void _write_state_dump(double dt);
     long long _current_tick() const;
 
@@ -206,6 +213,7 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost {
     Match _match;
     PeerProtocol _protocol;
     ChatController _chat;
+    HostBots _host_bots;
     std::unique_ptr<LocalInputSampler> _sampler; // needs the tree's input map
     std::unique_ptr<BotAi> _bot;
     std::unique_ptr<ArenaView> _view; // needs the tree's platform

@@ -254,6 +254,56 @@ TEST_P(DedicatedHostOnEitherRelay, HostAndTwoBotsPlayAndSeeEachOtherLeave) {
 INSTANTIATE_TEST_SUITE_P(Relays, DedicatedHostOnEitherRelay, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "FanOut" : "WithoutFanOut"; });
 
+// A host fills its room with bots of its own; to a person who joins they are players like
+// any other, and one of them makes room for the person, so the practice becomes a match.
+TEST_F(DedicatedHostTest, HostBotsPlayAndMakeRoomForPeopleWhoJoin) {
+    auto host = start_game("h", {"--host", "--command", "/auto_assign true", "--command", "/bots 4",
+                                 "--auto-start", "4", "--name", "Hosty"});
+    const std::string key = room_key_of(*host);
+    ASSERT_EQ(key.size(), 6u) << host->err();
+    const auto sides_of = [](const std::vector<PlayerRow>& rows) {
+        std::map<std::string, int> bots, people;
+        for (const auto& [id, name, team] : rows)
+            ++(name.rfind("Bot ", 0) == 0 ? bots : people)[team];
+        return std::pair{bots, people};
+    };
+    const std::string home(HOME_TEAM_ID), away(AWAY_TEAM_ID);
+    ASSERT_TRUE(wait_until(deadline_in(15), [&] {
+        return match_running(dump("h")) && players_of(dump("h")).size() == 5;
+    })) << dump("h");
+    auto [bots, people] = sides_of(players_of(dump("h")));
+    EXPECT_EQ(bots, (std::map<std::string, int>{{home, 2}, {away, 2}}));
+    EXPECT_EQ(people, (std::map<std::string, int>{{"", 1}})) << "the host watches";
+    EXPECT_NE(host->err().find("Bots set to \"4\"."), std::string::npos) << host->err();
+
+    auto person = start_game("c1", {"--join", key, "--bot", "--name", "Person"});
+    std::vector<PlayerRow> rows;
+    ASSERT_TRUE(wait_until(deadline_in(15),
+                           [&] {
+                               rows = players_of(dump("h"));
+                               return rows.size() == 5 && players_of(dump("c1")) == rows;
+                           }))
+        << dump("h") << "\n"
+        << dump("c1");
+    std::tie(bots, people) = sides_of(rows);
+    int bots_total = 0;
+    for (const auto& [team, n] : bots)
+        bots_total += n;
+    EXPECT_EQ(bots_total, 3) << "one bot made room";
+    EXPECT_EQ(people[""], 1);
+    EXPECT_EQ(people[home] + people[away], 1) << "the person plays";
+    EXPECT_EQ(bots[home] + people[home], 2);
+    EXPECT_EQ(bots[away] + people[away], 2);
+
+    // The person's copy shows the host's ball tick for tick: the bots move in its snapshots.
+    std::string why;
+    EXPECT_TRUE(wait_until(deadline_in(20), [&] {
+        return ball_follows(dump("h"), dump("c1"), why);
+    })) << why;
+    // Both sides had two; the person went home, so the home side's last bot left.
+    EXPECT_NE(person->err().find("Bot 3 left."), std::string::npos) << person->err();
+}
+
 // A bot that joins a match already under way: the team window that opens as it arrives closes
 // once the first state says the match runs, although that falls into the window's opening,
 // and the bot's steering reaches the host.

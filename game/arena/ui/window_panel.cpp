@@ -20,7 +20,7 @@ constexpr double ROW_GAP = 10.0;
 constexpr double CAPTION_WIDTH = 170.0;
 constexpr double ROW_HEIGHT = 46.0; // a comfortable touch target
 constexpr double CLOSE_SIZE = 40.0;
-constexpr int TITLE_SIZE = 22;
+constexpr int TITLE_SIZE = 26;
 constexpr int CAPTION_SIZE = 17;
 constexpr int VALUE_SIZE = 17;
 constexpr int HEADING_SIZE = 14;
@@ -52,16 +52,15 @@ WindowPanel::WindowPanel(std::string name, std::string title)
     _body->set_preset(LayoutPreset::FullRect);
 
     auto* bar = _body->emplace_child<HBox>("TitleBar");
-    _title_bar = bar;
     auto* heading = bar->emplace_child<Label>(std::move(title), "Title");
     heading->set_font(th().font_black());
     heading->set_size_flags(SIZE_EXPAND_FILL, SIZE_FILL);
-    _close_sign = bar->emplace_child<Button>("\xC3\x97", "CloseButton"); // a multiplication sign
-    _close_sign->set_flat(true);
+    _close = bar->emplace_child<TextureButton>("CloseButton");
+    _close->set_expand(true);
+    _close->set_size_flags(SIZE_SHRINK_CENTER, SIZE_SHRINK_CENTER);
     // Closed by a click or the close shortcut; the keys move between the window's rows.
-    _close_sign->set_focus_mode(FocusMode::None);
-    _close_sign->set_text_color(th().text_dim);
-    _close = _close_sign;
+    _close->set_focus_mode(FocusMode::None);
+    _close->set_tooltip("Close");
 
     on_ui_scale([this, bar, heading](double s) {
         StyleBox box = style();
@@ -71,25 +70,12 @@ WindowPanel::WindowPanel(std::string name, std::string title)
         _body->set_separation(ROW_GAP * s);
         bar->set_separation(ROW_GAP * s);
         heading->set_font_size(font_px(TITLE_SIZE, s));
-        if (_close_sign)
-            _close_sign->set_font_size(font_px(TITLE_SIZE + 6, s));
         _close->set_custom_minimum_size({CLOSE_SIZE * s, CLOSE_SIZE * s});
     });
 }
 
 void WindowPanel::set_close_icon(std::shared_ptr<Texture> icon) {
-    if (!icon || !_close_sign)
-        return;
-    // The sign is the bar's last child; the icon takes its place.
-    _title_bar->remove_child(_close_sign).reset();
-    _close_sign = nullptr;
-    auto* close = _title_bar->emplace_child<TextureButton>("CloseButton", std::move(icon));
-    close->set_expand(true);
-    close->set_size_flags(SIZE_SHRINK_CENTER, SIZE_SHRINK_CENTER);
-    close->set_focus_mode(FocusMode::None);
-    close->set_tooltip("Close");
-    _close = close;
-    _close->set_custom_minimum_size({CLOSE_SIZE * _ui_scale, CLOSE_SIZE * _ui_scale});
+    _close->set_texture_normal(std::move(icon));
 }
 
 void WindowPanel::on_ui_scale(std::function<void(double)> apply) {

@@ -113,7 +113,7 @@ TEST_F(WindowHostTest, AClickBesideTheWindowClosesItAndOneInsideDoesNot) {
     EXPECT_EQ(take(), (Log{"closed", "user_closed_windows"}));
 }
 
-TEST_F(WindowHostTest, TheCloseIconTakesTheSignsPlaceAndStillClosesTheWindow) {
+TEST_F(WindowHostTest, TheSettingsWindowsCloseIconClosesTheWindow) {
     close_icon = std::make_shared<FakeTexture>(64, 64);
     build();
     host->show_window("ChatWindow");
@@ -123,7 +123,6 @@ TEST_F(WindowHostTest, TheCloseIconTakesTheSignsPlaceAndStillClosesTheWindow) {
     auto* close = chat->find_child_as<TextureButton>("CloseButton");
     ASSERT_NE(close, nullptr);
     EXPECT_EQ(&static_cast<ChatWindow*>(chat)->close_button(), close);
-    EXPECT_EQ(chat->find_child_as<Button>("CloseButton"), nullptr); // no sign left behind
     EXPECT_GT(close->rect().w, 0.0);
     click(close->screen_rect().center());
     settle();
