@@ -3,8 +3,10 @@
 #include "engine/core/log.h"
 #include "engine/core/platform.h"
 #include "engine/core/scene_tree.h"
+#include "game/arena/replay/replay_library.h"
 #include "game/global/app_state.h"
 #include "game/lobby/lobby.h"
+#include "game/replay_start.h"
 #include "game/splash/splash_screen.h"
 
 #include <ostream>
@@ -41,7 +43,23 @@ std::unique_ptr<Node> SceneRouter::lobby() {
         scene->room_entered.connect([this, lobby = scene.get()](std::vector<RelayMessage>& later) {
             _on_lobby_room_entered(later, lobby->practice_per_side());
         });
+    scene->set_replays(replay_listings(replays_dir(_app.SETTINGS_PATH)));
+    _replay_notification = scene->replay_requested.connect(
+        [this](const std::string& path) { _on_replay_requested(path); });
     return scene;
+}
+
+void SceneRouter::_on_replay_requested(const std::string& path) {
+    std::string error;
+    std::optional<ArenaOptions> options = replay_arena_options(path, error);
+    if (!options) {
+        // A fresh lobby shows the reason once, as it shows the arena's.
+        _app.last_error = error;
+        _tree.change_scene(lobby());
+        return;
+    }
+    log::info("[SceneRouter] Replay: " + path);
+    open_arena(std::move(*options));
 }
 
 void SceneRouter::_on_lobby_room_entered(std::vector<RelayMessage>& later_messages,
@@ -55,10 +73,18 @@ void SceneRouter::_on_lobby_room_entered(std::vector<RelayMessage>& later_messag
 }
 
 void SceneRouter::open_arena(ArenaOptions options) {
+    _tree.change_scene(_make_arena(std::move(options)));
+}
+
+std::unique_ptr<Node> SceneRouter::first_arena(ArenaOptions options) {
+    return _make_arena(std::move(options));
+}
+
+std::unique_ptr<Arena> SceneRouter::_make_arena(ArenaOptions options) {
     auto arena = std::make_unique<Arena>(_app, std::move(options));
     _scene_notification =
         arena->left.connect([this](const std::string& reason) { _on_arena_left(reason); });
-    _tree.change_scene(std::move(arena));
+    return arena;
 }
 
 void SceneRouter::_on_room_entered() {

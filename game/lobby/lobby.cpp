@@ -166,6 +166,7 @@ Panel& Lobby::_build_rooms_panel(Control& content) {
     auto* bottom = column->emplace_child<HBox>("BottomRow");
     bottom->set_separation(theme.spacing);
     _refresh_button = add_button(*bottom, "Refresh", "RefreshButton");
+    _replays_button = add_button(*bottom, "Replays", "ReplaysButton");
     auto* spacer = bottom->emplace_child<Control>("Spacer");
     spacer->set_size_flags(SIZE_EXPAND_FILL, SIZE_FILL);
     spacer->set_mouse_filter(MouseFilter::Ignore);
@@ -182,6 +183,7 @@ void Lobby::_build_popups() {
     _popups->add_window(make_profile_popup(_profile));
     _popups->add_window(make_create_room_popup(_create));
     _popups->add_window(make_password_popup(_password));
+    _popups->add_window(make_replays_popup(_replays_popup));
     _popups->add_window(std::make_unique<AlertPanel>());
 }
 
@@ -205,8 +207,8 @@ void Lobby::_load_profile() {
 
 void Lobby::_build_navigation() {
     _nav_controls[ROOMS_PANEL] =
-        NavigationList({_create_room_button, _profile_button, _refresh_button, _practice_button,
-                        _practice_size_button});
+        NavigationList({_create_room_button, _profile_button, _replays_button, _refresh_button,
+                        _practice_button, _practice_size_button});
     _nav_controls["MyPlayerPanel"] =
         NavigationList({_profile.nickname, _profile.label, _profile.continue_button});
     _nav_controls["CreateRoomPanel"] =
@@ -224,6 +226,7 @@ void Lobby::_build_navigation() {
     _connections +=
         _profile_button->pressed.connect([this] { _popups->show_popup("MyPlayerPanel"); });
     _connections += _refresh_button->pressed.connect([this] { _on_refresh_rooms(); });
+    _connections += _replays_button->pressed.connect([this] { _on_open_replays(); });
     _connections +=
         _profile.continue_button->pressed.connect([this] { _submit_player_settings(); });
     _connections += _profile.nickname->text_submitted.connect(
@@ -358,6 +361,27 @@ void Lobby::_on_refresh_rooms() {
     _request_rooms_list();
     _nav_index = 0;
     _focus_create_room_after_frame();
+}
+
+void Lobby::_on_open_replays() {
+    if (_pending != RoomRequest::None)
+        return;
+    render_replays_list(
+        *_replays_popup.list, _replays,
+        [this](const std::string& path) { replay_requested.emit(path); }, _replay_rows);
+    // The keys move through the rows, then the close button.
+    std::vector<Control*> items;
+    for (const auto& child : _replays_popup.list->children()) {
+        if (auto* row = dynamic_cast<Button*>(child.get()))
+            items.push_back(row);
+    }
+    Node* panel = _popups->window("ReplaysPanel");
+    items.push_back(panel->find_child_as<Control>("CloseButton"));
+    for (Control* item : items)
+        _replay_rows +=
+            item->focus_entered.connect([this, item] { _on_nav_ctrl_focus_entered(item); });
+    _nav_controls["ReplaysPanel"] = NavigationList(std::move(items));
+    _popups->show_popup("ReplaysPanel");
 }
 
 void Lobby::debug_populate_fake_rooms() {

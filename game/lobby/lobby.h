@@ -22,7 +22,8 @@
 // Needs: AppState for its lifetime. Tells: room_entered. Popups: popup_manager.h; controls
 // named for scripts and tests: "CreateRoomButton", "PracticeButton", "PracticeSizeButton",
 // "ProfileButton", "RefreshButton", "RoomRow<n>", the popups' fields and buttons
-// (lobby_popups.h), "LinkStatus".
+// (lobby_popups.h), "LinkStatus", "ReplaysButton" and the replays' "ReplayRow<n>"
+// (replays_popup.h).
 
 #include "engine/core/node.h"
 #include "engine/core/signal.h"
@@ -30,6 +31,7 @@
 #include "game/global/relay_message.h"
 #include "game/lobby/lobby_popups.h"
 #include "game/lobby/lobby_rules.h"
+#include "game/lobby/replays_popup.h"
 #include "game/lobby/room_entry.h"
 
 #include <map>
@@ -80,6 +82,12 @@ class Lobby final : public Node {
     // The relay confirmed this lobby's request; the messages that came after it in the same
     // frame, in order, are the arena's.
     Signal<std::vector<RelayMessage>&> room_entered;
+    // A replay of the "Replays" list was chosen: the file's path.
+    Signal<const std::string&> replay_requested;
+
+    // What the "Replays" list offers, newest first (the shell reads the files).
+    void set_replays(std::vector<ReplayListing> replays) { _replays = std::move(replays); }
+    void _on_open_replays();
 
     // Operations of the screen, called by its buttons, fields and notifications.
     void _request_rooms_list();
@@ -156,10 +164,13 @@ class Lobby final : public Node {
     bool _practice = false; // the pending create is a practice room
     Button* _profile_button = nullptr;
     Button* _refresh_button = nullptr;
+    Button* _replays_button = nullptr;
     PopupManager* _popups = nullptr;
     ProfilePopup _profile;
     CreateRoomPopup _create;
     PasswordPopup _password;
+    ReplaysPopup _replays_popup;
+    std::vector<ReplayListing> _replays;
     std::shared_ptr<Tween> _entry;
 
     std::map<std::string, NavigationList, std::less<>> _nav_controls;
@@ -178,6 +189,7 @@ class Lobby final : public Node {
 
     ConnectionBag _connections;
     ConnectionBag _row_connections;
+    ConnectionBag _replay_rows;
 };
 
 } // namespace kw

@@ -141,6 +141,8 @@ void ChatController::host_broadcast_chat(const std::string& sender_id,
     chat.team_only = team_only;
     chat.text_color = visible_color(text_color);
     const Json payload = encode(chat);
+    if (!team_only && _hooks.spectator_stream_wanted())
+        _hooks.spectator_message(payload);
 
     const std::string& my_id = _match.identity.my_id;
     std::vector<std::string> receivers;

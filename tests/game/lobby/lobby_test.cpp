@@ -432,5 +432,32 @@ TEST(LobbyTest, SampleRoomsInDebugBuildsAndOrderOnceThePositionArrives) {
         << "the nearest sample comes first";
 }
 
+TEST(LobbyTest, TheReplaysButtonListsTheReplaysAndARowAsksForItsFile) {
+    LobbyFixture f;
+    std::vector<std::string> asked;
+    Connection c =
+        f.lobby->replay_requested.connect([&](const std::string& path) { asked.push_back(path); });
+    auto* button = f.lobby->find_child_as<Button>("ReplaysButton");
+    ASSERT_NE(button, nullptr);
+    button->press();
+    f.run(0.3);
+    EXPECT_EQ(f.shown_popup(), "ReplaysPanel");
+    Node* panel = f.popups().window("ReplaysPanel");
+    EXPECT_NE(panel->find_child("NoReplays"), nullptr);
+    f.press_key(Key::Escape);
+    f.run(0.3);
+
+    f.lobby->set_replays(
+        {{"/r/new.kwreplay", "Friday", "today"}, {"/r/old.kwreplay", "Monday", ""}});
+    button->press();
+    f.run(0.3);
+    EXPECT_EQ(panel->find_child("NoReplays"), nullptr);
+    EXPECT_EQ(f.focused()->name(), "ReplayRow0") << "the newest takes the focus";
+    f.press_key(Key::Down);
+    EXPECT_EQ(f.focused()->name(), "ReplayRow1");
+    f.press_key(Key::KeypadEnter);
+    EXPECT_EQ(asked, std::vector<std::string>{"/r/old.kwreplay"});
+}
+
 } // namespace
 } // namespace kw
