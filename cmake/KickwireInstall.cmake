@@ -121,6 +121,10 @@ set(CPACK_DEBIAN_GAME_DESCRIPTION
     "Online top-down football game\nOne player hosts a room and runs the match; the others join from the room list, pick a side and play over a WebSocket relay. Runs windowed or headless (dedicated hosts and computer players).")
 set(CPACK_DEBIAN_GAME_PACKAGE_NAME kickwire)
 set(CPACK_DEBIAN_GAME_PACKAGE_SECTION games)
+# The game starts kickwire-relay beside itself as the shared local relay; without it the relay
+# runs inside the game and ends with that copy. The relay package only installs its unit (it
+# is enabled by hand), so recommending it starts no service.
+set(CPACK_DEBIAN_GAME_PACKAGE_RECOMMENDS kickwire-relay)
 
 set(CPACK_COMPONENT_RELAY_DISPLAY_NAME "Kickwire relay")
 set(CPACK_DEBIAN_RELAY_DESCRIPTION

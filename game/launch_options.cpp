@@ -116,7 +116,7 @@ ParsedLaunch parse_launch_options(int argc, char** argv) {
                    "Play timed input from FILE: waits, keys, text, clicks on named controls and "
                    "screenshots, one step a line (docs/scripted-input.md)")
         ->type_name("FILE")
-        ->check(CLI::ExistingFile);
+        ->check(CLI::Validator(CLI::ExistingFile).description(""));
     app.add_option("--renderer", o.renderer,
                    "SDL render driver: software, opengl, opengles2 (default: KICKWIRE_RENDERER, "
                    "else the cheapest for this machine)");

@@ -15,7 +15,7 @@ unpacked=$(mktemp -d)
 trap 'rm -rf "$unpacked"' EXIT
 for deb in build/pkg/kickwire_*.deb build/pkg/kickwire-relay_*.deb; do
     echo "== $deb"
-    dpkg-deb --field "$deb" Package Version Depends
+    dpkg-deb --field "$deb" Package Version Depends Recommends
     dpkg-deb -c "$deb"
     dpkg-deb -x "$deb" "$unpacked"
 done
@@ -29,6 +29,11 @@ fi
 # The relay's package must not pull in SDL: a server has no use for it.
 if dpkg-deb --field build/pkg/kickwire-relay_*.deb Depends | grep -qi sdl; then
     echo "package: kickwire-relay depends on SDL" >&2
+    exit 1
+fi
+# The game recommends the relay: with it, copies on one machine share a relay that outlives them.
+if ! dpkg-deb --field build/pkg/kickwire_*.deb Recommends | grep -qx kickwire-relay; then
+    echo "package: kickwire does not recommend kickwire-relay" >&2
     exit 1
 fi
 for f in usr/bin/kickwire usr/bin/kickwire-relay usr/share/kickwire/data/teams.json \

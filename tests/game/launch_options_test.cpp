@@ -100,6 +100,9 @@ TEST(LaunchOptions, HelpTellsControlsEnvironmentExitStatusesAndExamples) {
           "KICKWIRE_RELAY_URL", "KICKWIRE_GEO_URL", "KICKWIRE_STATE_DUMP", "KICKWIRE_DATA_DIR",
           "KW_LOG_LEVEL", "Exit status:", "Examples:", "kickwire --headless --host"})
         EXPECT_NE(p.said.find(part), std::string::npos) << part;
+    // A check's own name stays out of the option's placeholder.
+    EXPECT_NE(p.said.find("--script FILE "), std::string::npos);
+    EXPECT_EQ(p.said.find("FILE:FILE"), std::string::npos);
 }
 
 } // namespace

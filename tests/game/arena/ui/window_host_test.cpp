@@ -4,6 +4,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/line_edit.h"
 #include "engine/ui/panel.h"
+#include "engine/ui/texture_button.h"
 #include "game/arena/match/match.h"
 #include "game/arena/match/players_table.h"
 #include "game/arena/match/team_catalogue.h"
@@ -36,7 +37,9 @@ class WindowHostTest : public UiFixture {
             ->set_preset(LayoutPreset::FullRect);
         built->add_window(std::make_unique<TeamWindow>(UiIcons{}, teams, identity));
         built->add_window(std::make_unique<MenuWindow>(UiIcons{}));
-        field = &built->add_window(std::make_unique<ChatWindow>())->field();
+        auto chat = std::make_unique<ChatWindow>();
+        chat->set_close_icon(close_icon);
+        field = &built->add_window(std::move(chat))->field();
         host = scene->add_child(std::move(built));
         host->set_players_source(players);
         connections += host->closed.connect([this] { log.push_back("closed"); });
@@ -51,6 +54,7 @@ class WindowHostTest : public UiFixture {
         frame(0.1);
     }
 
+    std::shared_ptr<Texture> close_icon;
     TeamCatalogue teams;
     LocalIdentity identity;
     PlayersTable players;
@@ -106,6 +110,23 @@ TEST_F(WindowHostTest, AClickBesideTheWindowClosesItAndOneInsideDoesNot) {
     EXPECT_TRUE(host->is_window_open("ChatWindow"));
     click({20, 20});
     settle();
+    EXPECT_EQ(take(), (Log{"closed", "user_closed_windows"}));
+}
+
+TEST_F(WindowHostTest, TheSettingsWindowsCloseIconClosesTheWindow) {
+    close_icon = std::make_shared<FakeTexture>(64, 64);
+    build();
+    host->show_window("ChatWindow");
+    settle();
+    auto* chat = host->find_child("ChatWindow");
+    ASSERT_NE(chat, nullptr);
+    auto* close = chat->find_child_as<TextureButton>("CloseButton");
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(&static_cast<ChatWindow*>(chat)->close_button(), close);
+    EXPECT_GT(close->rect().w, 0.0);
+    click(close->screen_rect().center());
+    settle();
+    EXPECT_FALSE(host->is_window_open("ChatWindow"));
     EXPECT_EQ(take(), (Log{"closed", "user_closed_windows"}));
 }
 
