@@ -26,9 +26,15 @@ function(kw_folder_library name dir)
     endif()
 endfunction()
 
-# One test executable per test folder: every *_test.cpp in it.
+# One test executable per test folder: every *_test.cpp in it. Each case gets TIMEOUT seconds
+# (KW_TEST_TIMEOUT unless given), so that a hang fails under its own name: the cases of the
+# sanitized build on a loaded two-core runner take a few times their usual time, not more.
+set(KW_TEST_TIMEOUT 90 CACHE STRING "Seconds a test case may run before CTest fails it")
 function(kw_test_folder name dir)
-    cmake_parse_arguments(ARG "" "" "LIBS;DEFS" ${ARGN})
+    cmake_parse_arguments(ARG "" "TIMEOUT" "LIBS;DEFS" ${ARGN})
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT ${KW_TEST_TIMEOUT})
+    endif()
     file(GLOB sources CONFIGURE_DEPENDS "${dir}/*_test.cpp")
     if(NOT sources)
         return()
@@ -39,7 +45,11 @@ function(kw_test_folder name dir)
     target_compile_definitions(${name} PRIVATE ${ARG_DEFS}
         KW_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     include(GoogleTest)
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    # Listing the cases starts the sanitized executable, which a loaded machine makes slow.
+    # The discovery splits list values, so each property here holds one item.
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
         WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-        PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
+        PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen"
+                   ENVIRONMENT_MODIFICATION "SDL_AUDIODRIVER=set:dummy"
+                   TIMEOUT ${ARG_TIMEOUT})
 endfunction()

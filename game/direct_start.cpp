@@ -47,6 +47,7 @@ ArenaOptions direct_arena_options(const LaunchOptions& options) {
     a.commands = options.commands;
     a.auto_start = options.auto_start;
     a.bot = options.bot;
+    a.record_path = options.record_path;
     a.force_touch_controls = options.touch;
     a.open_window = options.open_window;
     a.state_dump = ArenaStateDump::from_environment();

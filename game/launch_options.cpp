@@ -1,5 +1,6 @@
 #include "game/launch_options.h"
 
+#include "game/arena/ui/replay_control_bar.h"
 #include "game/global/controls_help.h"
 #include "game/global/relay_endpoint.h"
 
@@ -95,7 +96,7 @@ ParsedLaunch parse_launch_options(int argc, char** argv) {
     CLI::App app{"Kickwire: online top-down football"};
     app.set_version_flag("--version", std::string("kickwire ") + KW_VERSION);
     app.footer("Controls:\n" + controls_help_list() +
-               "  In the chat, /help lists the slash commands.\n" + HELP_FOOTER);
+               "  In the chat, /help lists the slash commands.\n" + REPLAY_KEYS_HELP + HELP_FOOTER);
 
     app.add_flag("--headless", o.headless, "Run without window, sound or input devices");
     long frames = 0;
@@ -164,6 +165,17 @@ ParsedLaunch parse_launch_options(int argc, char** argv) {
     app.add_flag("--bot", o.bot, "The local player is steered by the computer");
     app.add_flag("--touch", o.touch,
                  "Show the touch controls without a touch screen, to try them with the mouse");
+    app.add_option("--record", o.record_path,
+                   "Host: record the whole visit into this replay file (instead of one file "
+                   "per match in the replays folder of the data directory)")
+        ->type_name("FILE")
+        ->check(not_empty("the replay file to write"))
+        ->needs(host_opt);
+    app.add_option("--replay", o.replay_path, "Play this replay file")
+        ->type_name("FILE")
+        ->check(CLI::ExistingFile.description(""))
+        ->excludes(host_opt)
+        ->excludes(join_opt);
     app.add_option("--open-window", o.open_window,
                    "Debug: open this in-match window when the arena starts and again whenever a "
                    "match starts (for screenshots and scripted runs)")

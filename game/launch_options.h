@@ -34,6 +34,8 @@ struct LaunchOptions {
     std::vector<std::string> commands;    // --command LINE, chat lines submitted at arena start
     int auto_start = 0;                   // --auto-start N (0: off)
     bool bot = false;                     // the local player is steered by the AI
+    std::string record_path;              // --record FILE, with --host: the visit's replay
+    std::string replay_path;              // --replay FILE: play that replay
     bool touch = false;                   // the touch controls also without a touch screen
     std::string open_window;              // --open-window NAME, a debug run's window
 };

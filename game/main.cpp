@@ -15,6 +15,7 @@
 #include "game/launch_options.h"
 #include "game/lobby/lobby_rules.h"
 #include "game/placeholder_scene.h"
+#include "game/replay_start.h"
 #include "game/scene_router.h"
 #include "game/scripted_input.h"
 #include "game/ui_gallery.h"
@@ -106,6 +107,20 @@ void take_player_identity(kw::AppState& state, const kw::LaunchOptions& o) {
         state.player_label = kw::first_characters(*o.label, kw::PLAYER_LABEL_MAX_CHARS);
 }
 
+// --replay FILE: the replay as the only scene; a file that cannot be played ends the run with
+// the reason.
+int run_replay(kw::App& app, kw::SceneTree& tree, kw::AppState& state,
+               const kw::LaunchOptions& options) {
+    std::string error;
+    std::optional<kw::ArenaOptions> arena = kw::replay_arena_options(options.replay_path, error);
+    if (!arena) {
+        std::cerr << options.replay_path << ": " << error << "\n";
+        return kw::EXIT_FAILED;
+    }
+    kw::SceneRouter router(tree, state, kw::SceneRouter::AfterArena::Quit, std::cerr);
+    return app.run(tree, router.first_arena(std::move(*arena)), run_options(options));
+}
+
 // The game as a player starts it: the splash, then the lobby, the arena and back.
 int run_lobby_game(kw::App& app, kw::SceneTree& tree, kw::AppState& state,
                    const kw::LaunchOptions& options) {
@@ -142,6 +157,8 @@ int run_game(kw::App& app, const kw::LaunchOptions& options) {
 
     if (options.ui_gallery)
         return app.run(tree, std::make_unique<kw::UiGallery>(), run_options(options));
+    if (!options.replay_path.empty())
+        return run_replay(app, tree, state, options);
     if (options.engine_preview)
         return app.run(tree, std::make_unique<kw::PlaceholderScene>(), run_options(options));
     const std::optional<kw::DirectStartRequest> direct = kw::DirectStartRequest::from(options);

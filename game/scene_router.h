@@ -55,11 +55,17 @@ class SceneRouter {
 
     // Replaces the current scene with the arena at the end of the frame.
     void open_arena(ArenaOptions options);
+    // The arena as a first scene (a replay), with its end routed as any arena's.
+    std::unique_ptr<Node> first_arena(ArenaOptions options);
 
   private:
+    std::unique_ptr<Arena> _make_arena(ArenaOptions options);
     void _on_room_entered();
-    void _on_lobby_room_entered(std::vector<RelayMessage>& later_messages);
+    // `practice_per_side`: the lobby created a practice room with sides of that size; 0 not.
+    void _on_lobby_room_entered(std::vector<RelayMessage>& later_messages, int practice_per_side);
     void _on_arena_left(const std::string& reason);
+    // A row of the lobby's replays: the replay's arena, or back to a lobby with the reason.
+    void _on_replay_requested(const std::string& path);
 
     SceneTree& _tree;
     AppState& _app;
@@ -68,7 +74,8 @@ class SceneRouter {
     FailureDisplay _display;
     ArenaOptions _arena_options; // for the arenas that follow the direct start or the lobby
     LobbyOptions _lobby_options;
-    Connection _scene_notification; // from the scene the router opened last
+    Connection _scene_notification;  // from the scene the router opened last
+    Connection _replay_notification; // the lobby's replay_requested
 };
 
 } // namespace kw

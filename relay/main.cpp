@@ -1,3 +1,4 @@
+#include "engine/core/host_port.h"
 #include "engine/core/log.h"
 #include "relay/cluster/cluster_options.h"
 #include "relay/cluster/redis_room_directory.h"
@@ -17,23 +18,17 @@
 
 namespace {
 
-// "HOST:PORT", "[V6]:PORT" or ":PORT".
-bool parse_listen(const std::string& text, kw::relay::RelayConfig& config) {
-    const auto colon = text.rfind(':');
-    if (colon == std::string::npos)
+// "HOST:PORT", "[V6]:PORT" or ":PORT" (every address); port 0 lets the system choose.
+bool parse_listen(const std::string& text, kw::relay::RelayConfig& config, std::string& problem) {
+    const auto split = kw::split_host_port(text, &problem, 0);
+    if (!split)
         return false;
-    std::string host = text.substr(0, colon);
-    if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
-        host = host.substr(1, host.size() - 2);
-    const std::string port = text.substr(colon + 1);
-    if (port.empty() || port.size() > 5 ||
-        port.find_first_not_of("0123456789") != std::string::npos)
+    if (!split->port) {
+        problem = "no port";
         return false;
-    const int value = std::stoi(port);
-    if (value > 65535)
-        return false;
-    config.host = host.empty() ? "0.0.0.0" : host;
-    config.port = static_cast<uint16_t>(value);
+    }
+    config.host = split->host.empty() ? "0.0.0.0" : split->host;
+    config.port = *split->port;
     return true;
 }
 
@@ -235,8 +230,8 @@ int main(int argc, char** argv) {
     CLI11_PARSE(app, argc, argv);
 
     config.fan_out = !no_multicast;
-    if (!parse_listen(listen, config)) {
-        kw::log::error("[Relay] --listen wants ADDR:PORT, got " + listen);
+    if (std::string problem; !parse_listen(listen, config, problem)) {
+        kw::log::error("[Relay] --listen wants ADDR:PORT, got " + listen + ": " + problem);
         return 2;
     }
     if (config.tls_cert.empty() != config.tls_key.empty()) {

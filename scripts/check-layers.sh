@@ -6,9 +6,10 @@
 # include as FILE:LINE and exits 1 when there is one.
 #
 # The rules in words: engine never includes game; the match includes only engine/core;
-# replication and chat include no UI (engine/ui, game/arena/ui); the view talks to the
-# Platform interface (engine/core/platform.h), never to the apps of engine/platform; the
-# relay includes only engine/core; only the shell (game/*.cpp, main.cpp) picks an app.
+# replication, chat and replays include no UI (engine/ui, game/arena/ui), and only replays
+# include zstd; the view talks to the Platform interface (engine/core/platform.h), never to
+# the apps of engine/platform; the relay includes only engine/core; only the shell
+# (game/*.cpp, main.cpp) picks an app.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,11 +27,12 @@ game/arena/match:   engine/core
 game/arena/net:     engine/core game/arena/match game/global
 game/arena/view:    engine/core engine/render engine/media game/arena/match game/global
 game/arena/chat:    engine/core game/arena/match game/arena/net
-game/arena/ui:      engine/core engine/render engine/media engine/ui game/global game/arena/match game/arena/net game/arena/view game/arena/chat
-game/arena:         engine/core engine/render engine/media engine/ui game/global game/arena/match game/arena/net game/arena/view game/arena/chat game/arena/ui
+game/arena/replay:  engine/core game/arena/match game/arena/net
+game/arena/ui:      engine/core engine/render engine/media engine/ui game/global game/arena/match game/arena/net game/arena/view game/arena/chat game/arena/replay
+game/arena:         engine/core engine/render engine/media engine/ui game/global game/arena/match game/arena/net game/arena/view game/arena/chat game/arena/replay game/arena/ui
 game/lobby:         engine/core engine/render engine/media engine/ui game/global
 game/splash:        engine/core engine/render engine/media engine/ui game/global
-shell:              engine/core engine/render engine/media engine/ui engine/net engine/platform relay game/global game/arena/match game/arena/net game/arena/view game/arena/chat game/arena/ui game/arena game/lobby game/splash
+shell:              engine/core engine/render engine/media engine/ui engine/net engine/platform relay game/global game/arena/match game/arena/net game/arena/view game/arena/chat game/arena/replay game/arena/ui game/arena game/lobby game/splash
 TABLE
 
 # library header prefix: the components that may include it.
@@ -41,6 +43,7 @@ curl/:              engine/net
 openssl/:           engine/net relay
 hiredis/:           relay
 toml++/:            game/global
+zstd:               game/arena/replay
 CLI/:               shell relay
 TABLE
 
@@ -59,7 +62,7 @@ function component(path,    parts, n) {
     if (n == 2) return "shell"
     if (parts[2] == "arena") {
         if (n >= 4 && (parts[3] == "match" || parts[3] == "net" || parts[3] == "view" ||
-                       parts[3] == "chat" || parts[3] == "ui")) return "game/arena/" parts[3]
+                       parts[3] == "chat" || parts[3] == "replay" || parts[3] == "ui")) return "game/arena/" parts[3]
         return "game/arena" # the arena scene and its bot
     }
     if (n >= 3) return "game/" parts[2]

@@ -9,7 +9,7 @@ PACKAGES=(
     libboost-dev libssl-dev libcurl4-openssl-dev ca-certificates openssl
     nlohmann-json3-dev libtomlplusplus-dev libcli11-dev libsimdjson-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    libhiredis-dev redis-server
+    libhiredis-dev redis-server libzstd-dev
     clang clang-format xvfb xauth sox
     dpkg-dev file help2man
 )

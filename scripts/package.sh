@@ -20,6 +20,12 @@ for deb in build/pkg/kickwire_*.deb build/pkg/kickwire-relay_*.deb; do
     dpkg-deb -x "$deb" "$unpacked"
 done
 
+# The game writes and reads its replays with zstd: its package must pull the library in
+# (dpkg-shlibdeps finds it from the program's libraries).
+if ! dpkg-deb --field build/pkg/kickwire_*.deb Depends | grep -q libzstd1; then
+    echo "package: kickwire does not depend on libzstd1" >&2
+    exit 1
+fi
 # The relay's package must not pull in SDL: a server has no use for it.
 if dpkg-deb --field build/pkg/kickwire-relay_*.deb Depends | grep -qi sdl; then
     echo "package: kickwire-relay depends on SDL" >&2

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Draws docs/window-*.png: each in-match window over a running match, at 1280x720, with no
 # display (SDL's offscreen driver). A relay on a loopback port, a host that opens the window
-# with --open-window (again once the match has started) and five headless bots that play.
+# with --open-window (again once the match has started) and five headless bots that play. The
+# preferences are drawn with --touch, so that their touch-controls group shows.
 # BUILD names the build folder to use (default build/release, built here when missing).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -66,4 +67,4 @@ shoot TeamWindow docs/window-team.png
 shoot ChatWindow docs/window-chat.png --command "/help"
 shoot MenuWindow docs/window-menu.png
 shoot SetupWindow docs/window-setup.png
-shoot PreferencesWindow docs/window-preferences.png
+shoot PreferencesWindow docs/window-preferences.png --touch

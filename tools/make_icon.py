@@ -10,7 +10,7 @@ import os
 import sys
 
 from png_writer import write_png
-from shapes import pentagon_contains, render_rgba
+from shapes import ball_patch_contains, pentagon_contains, render_rgba
 
 SIZES = (32, 48, 64, 128, 256)
 SUPERSAMPLE = 4
@@ -73,14 +73,8 @@ def colour_at(x, y):
         elif pentagon_contains(x, y, BALL_C[0], BALL_C[1], PATCH_R, -math.pi / 2):
             c = PATCH
         else:
-            # Five patches cut by the ball's edge, between the arms of the middle one.
-            c = BALL
-            for k in range(5):
-                a = -math.pi / 2 + (k + 0.5) * 2 * math.pi / 5
-                px = BALL_C[0] + math.cos(a) * BALL_R * 0.95
-                py = BALL_C[1] + math.sin(a) * BALL_R * 0.95
-                if pentagon_contains(x, y, px, py, PATCH_R * 0.9, a + math.pi):
-                    c = PATCH
+            # The patches cut by the ball's edge are shaded with the white.
+            c = PATCH if ball_patch_contains(x, y, BALL_C[0], BALL_C[1], BALL_R, PATCH_R) else BALL
             # A little shading towards the lower right.
             shade = 1.0 - 0.18 * max(0.0, ((x - BALL_C[0]) + (y - BALL_C[1])) / (BALL_R * 1.4))
             c = tuple(v * shade for v in c)

@@ -12,7 +12,7 @@ import os
 import sys
 
 from png_writer import write_png
-from shapes import pentagon_contains, render_rgba
+from shapes import ball_patch_contains, render_rgba
 
 SUPERSAMPLE = 4
 BASE_SIZE, KNOB_SIZE, KICK_SIZE = 240, 110, 180
@@ -78,13 +78,8 @@ def kick_colour(x, y):
     if d < ball_r:
         if d > ball_r - 0.02:
             return PATCH + (240,)
-        if pentagon_contains(x, y, 0.5, 0.5, 0.08, -math.pi / 2):
+        if ball_patch_contains(x, y, 0.5, 0.5, ball_r, 0.08):
             return PATCH + (240,)
-        for k in range(5):
-            a = -math.pi / 2 + (k + 0.5) * 2 * math.pi / 5
-            px, py = 0.5 + math.cos(a) * ball_r * 0.95, 0.5 + math.sin(a) * ball_r * 0.95
-            if pentagon_contains(x, y, px, py, 0.072, a + math.pi):
-                return PATCH + (240,)
         return BALL + (240,)
     # A lighter top half, as if lit from above; see-through enough to show a player beneath.
     t = max(0.0, min(1.0, (y - 0.1) / 0.8))

@@ -15,6 +15,7 @@ import os
 import sys
 
 from png_writer import write_png
+from shapes import render_rgba
 
 SUPERSAMPLE = 4
 
@@ -148,31 +149,15 @@ ICONS = {
 }
 
 
-def render(size, colour_at):
-    rows = []
-    n = SUPERSAMPLE
-    for py in range(size):
-        row = bytearray()
-        for px in range(size):
-            acc = [0.0, 0.0, 0.0, 0.0]
-            for sy in range(n):
-                for sx in range(n):
-                    c = colour_at((px + (sx + 0.5) / n) / size, (py + (sy + 0.5) / n) / size)
-                    if c is None:
-                        continue
-                    r, g, b, a = c
-                    # Premultiplied, so the edges do not darken.
-                    acc[0] += r * a
-                    acc[1] += g * a
-                    acc[2] += b * a
-                    acc[3] += a
-            if acc[3] > 0:
-                row += bytes(int(round(acc[i] / acc[3])) for i in range(3))
-            else:
-                row += b"\x00\x00\x00"
-            row.append(int(round(255 * acc[3] / (n * n))))
-        rows.append(bytes(row))
-    return rows
+def rgba_of(colour_at):
+    """The shape's colour as render_rgba takes it: alpha in 0..255, transparent outside."""
+    def rgba(x, y):
+        c = colour_at(x, y)
+        if c is None:
+            return (0, 0, 0, 0)
+        r, g, b, a = c
+        return (r, g, b, 255 * a)
+    return rgba
 
 
 def main():
@@ -180,7 +165,8 @@ def main():
         os.path.dirname(os.path.abspath(__file__)), "..", "assets", "ui")
     os.makedirs(out_dir, exist_ok=True)
     for name, (size, colour_at) in ICONS.items():
-        write_png(os.path.join(out_dir, name), size, size, render(size, colour_at), "RGBA")
+        rows = render_rgba(size, rgba_of(colour_at), SUPERSAMPLE)
+        write_png(os.path.join(out_dir, name), size, size, rows, "RGBA")
 
 
 if __name__ == "__main__":

@@ -13,6 +13,21 @@ def pentagon_contains(x, y, cx, cy, r, turn):
     return True
 
 
+def ball_patch_contains(x, y, cx, cy, ball_r, patch_r):
+    """True on one of a football's dark patches: a pentagon in the middle of the ball of
+    radius ball_r around (cx, cy), and five slightly smaller ones cut by its edge, between
+    the arms of the middle one."""
+    if pentagon_contains(x, y, cx, cy, patch_r, -math.pi / 2):
+        return True
+    for k in range(5):
+        a = -math.pi / 2 + (k + 0.5) * 2 * math.pi / 5
+        px = cx + math.cos(a) * ball_r * 0.95
+        py = cy + math.sin(a) * ball_r * 0.95
+        if pentagon_contains(x, y, px, py, patch_r * 0.9, a + math.pi):
+            return True
+    return False
+
+
 def render_rgba(size, colour_at, supersample):
     """RGBA rows of a size x size image; colour_at(x, y) gives (r, g, b, a) in 0..255 at a
     point in 0..1 coordinates, sampled supersample x supersample times per pixel."""

@@ -1,5 +1,7 @@
 #include "engine/net/web_socket_url.h"
 
+#include "engine/core/host_port.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -43,36 +45,14 @@ std::optional<WebSocketUrl> parse_web_socket_url(std::string_view url, std::stri
     if (authority.find('@') != std::string_view::npos)
         return refuse(problem, "a user name in the URL is not supported");
 
-    std::string_view port;
-    if (!authority.empty() && authority.front() == '[') {
-        const auto close = authority.find(']');
-        if (close == std::string_view::npos)
-            return refuse(problem, "unclosed \"[\" around the IPv6 address");
-        out.host = std::string(authority.substr(1, close - 1));
-        std::string_view after = authority.substr(close + 1);
-        if (!after.empty()) {
-            if (after.front() != ':')
-                return refuse(problem, "unexpected text after the IPv6 address");
-            port = after.substr(1);
-        }
-    } else {
-        const auto colon = authority.rfind(':');
-        out.host = std::string(authority.substr(0, colon));
-        if (colon != std::string_view::npos)
-            port = authority.substr(colon + 1);
-    }
-    if (out.host.empty())
+    std::string why;
+    auto split = split_host_port(authority, &why);
+    if (!split)
+        return refuse(problem, why);
+    if (split->host.empty())
         return refuse(problem, "no host name");
-    if (port.empty()) {
-        out.port = out.tls ? "443" : "80";
-        return out;
-    }
-    if (!std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return refuse(problem, "port \"" + std::string(port) + "\" is not a number");
-    const bool too_long = port.size() > 5;
-    if (too_long || std::stoi(std::string(port)) > 65535 || std::stoi(std::string(port)) == 0)
-        return refuse(problem, "port " + std::string(port) + " is out of range (1-65535)");
-    out.port = std::string(port);
+    out.host = std::move(split->host);
+    out.port = split->port ? std::to_string(*split->port) : out.tls ? "443" : "80";
     return out;
 }
 

@@ -22,6 +22,8 @@
 #include "game/global/app_state.h"
 #include "game/global/input_bindings.h"
 
+#include <algorithm>
+
 namespace kw {
 
 namespace {
@@ -36,7 +38,7 @@ void log_chat(std::string_view text) {
 
 Arena::Arena(AppState& app, ArenaOptions options)
     : Node("Arena"), _app(app), _options(std::move(options)), _match({}, this),
-      _protocol(_match, *this), _chat(_match, *this, *this) {
+      _protocol(_match, *this), _chat(_match, *this, *this), _host_bots(_match, _protocol, *this) {
     _protocol.snapshots().set_smoothing(_options.smoothing);
     if (_options.bot)
         _bot = std::make_unique<BotAi>();
@@ -85,6 +87,27 @@ void Arena::_start() {
         _sampler->set_touch(_touch);
     }
 
+    if (_options.replay)
+        _start_playback();
+    else
+        _enter_room();
+
+    _hud->set_team_info(_match.teams, HOME_TEAM_ID, AWAY_TEAM_ID);
+    _match.reset_ball_and_realign();
+    _refresh_ball_3d_visibility();
+    _open_home_window();
+    // Self-assignment starts off; the window host hears it through this event.
+    self_assign_changed(false);
+
+    for (const std::string& line : _options.commands)
+        _chat.on_chat_message_submitted(line);
+    _start_practice();
+    _take_early_messages();
+    _start_recording();
+    _add_replay_bar();
+}
+
+void Arena::_enter_room() {
     _app_connections +=
         _app.message_received.connect([this](const RelayMessage& m) { _on_message(m); });
     _app_connections += _app.connected.connect([this] { _on_connected(); });
@@ -100,17 +123,19 @@ void Arena::_start() {
     } else {
         _protocol.client().send_hello();
     }
+}
 
-    _hud->set_team_info(_match.teams, HOME_TEAM_ID, AWAY_TEAM_ID);
-    _match.reset_ball_and_realign();
-    _refresh_ball_3d_visibility();
-    _open_home_window();
-    // Self-assignment starts off; the window host hears it through this event.
-    self_assign_changed(false);
-
-    for (const std::string& line : _options.commands)
-        _chat.on_chat_message_submitted(line);
-    _take_early_messages();
+// The own player on the home side and the host's bots round it to two full sides; people who
+// join take the places of bots, and the player may change sides.
+void Arena::_start_practice() {
+    const int per_side = std::clamp(_options.practice_per_side, 0, MAX_HOST_BOTS / 2);
+    if (per_side == 0 || !_match.identity.is_host)
+        return;
+    _chat.apply_auto_assign(true);
+    _chat.apply_self_assign(true);
+    _match.host_apply_team_assign(_match.identity.my_id, HOME_TEAM_ID);
+    _host_bots.set_count(2 * per_side - 1);
+    _match.start_match();
 }
 
 void Arena::_take_early_messages() {
@@ -137,6 +162,10 @@ void Arena::apply_preferences() {
 
 void Arena::_sync_identity() {
     LocalIdentity& me = _match.identity;
+    if (_options.replay) {
+        me = {}; // a spectator of the recording: no record, not the host
+        return;
+    }
     me.my_id = _app.my_id;
     me.is_host = _app.is_host;
     me.player_name = _app.player_name;
@@ -155,14 +184,20 @@ void Arena::update(double dt) {
         _sampler->read_local_input(_match, _window_visible());
     const LocalInput input = _sampler ? _sampler->sample() : LocalInput{};
 
-    if (_match.identity.is_host) {
+    double match_dt = dt;
+    if (_recorder)
+        _recorder->advance(dt);
+    if (_playback) {
+        match_dt = _update_playback(dt);
+    } else if (_match.identity.is_host) {
+        _host_bots.update();
         _match.host_frame(dt, input);
     } else {
         if (_sampler)
             _sampler->send_client_input(dt, _match, *this);
         _protocol.snapshots().update_client_interpolation(_match, dt);
     }
-    _match.update_match_end_timer(dt);
+    _match.update_match_end_timer(match_dt);
     _auto_start_if_ready();
     if (_view && tree())
         _view->update(dt, _match, _protocol.render_positions(), tree()->platform().window_size());
@@ -182,7 +217,8 @@ void Arena::draw(Canvas& canvas) {
 
 void Arena::_build_ui() {
     _hud = emplace_child<Hud>();
-    _build_windows();
+    if (!_options.replay) // a replay has its control bar instead
+        _build_windows();
     _ui_root = emplace_child<UiRoot>();
 }
 
@@ -302,6 +338,8 @@ void Arena::_return_to_lobby(const std::string& reason) {
     _leaving = true;
     _app.last_error = reason;
     _app.leave_room();
+    if (_recorder)
+        _recorder->visit_ended();
     if (_options.state_dump.enabled())
         _options.state_dump.write(summary());
     left.emit(reason);
@@ -311,7 +349,7 @@ void Arena::_return_to_lobby(const std::string& reason) {
 
 Json Arena::summary() {
     ArenaSummaryContext context;
-    context.host_id = _app.host_id;
+    context.host_id = host_id();
     context.last_error = _app.last_error;
     context.leaving = _leaving;
     if (_window_host && _window_host->is_visible())
@@ -347,11 +385,13 @@ void Arena::_write_state_dump(double dt) {
 // ---- ReplicationHooks ----
 
 std::string Arena::host_id() const {
-    return _app.host_id;
+    return _playback ? _playback->header().host_id : _app.host_id;
 }
 
 void Arena::send_to(const std::string& peer_id, const Json& payload) {
-    _app.send_to(peer_id, payload);
+    // A replay's host is long gone; the host's own bots live in this program.
+    if (!_options.replay && !_host_bots.is_bot(peer_id))
+        _app.send_to(peer_id, payload);
 }
 
 bool Arena::relay_fans_out() const {
@@ -359,7 +399,19 @@ bool Arena::relay_fans_out() const {
 }
 
 void Arena::send_to_many(const std::vector<std::string>& peer_ids, const Json& payload) {
-    _app.send_to_many(peer_ids, payload);
+    if (_options.replay)
+        return;
+    if (_host_bots.count() == 0)
+        return _app.send_to_many(peer_ids, payload);
+    std::vector<std::string> people;
+    for (const std::string& id : peer_ids) {
+        if (!_host_bots.is_bot(id))
+            people.push_back(id);
+    }
+    if (people.size() == 1)
+        _app.send_to(people.front(), payload);
+    else if (!people.empty())
+        _app.send_to_many(people, payload);
 }
 
 void Arena::chat_line(const ChatLine& line) {
@@ -398,7 +450,7 @@ void Arena::full_state_due() {
 }
 
 void Arena::sound_cued(std::string_view name) {
-    if (_view)
+    if (_view && !_replay_catching_up)
         _view->play_sfx(name);
     if (_match.identity.is_host)
         _protocol.host().broadcast_sfx(name);
@@ -407,6 +459,7 @@ void Arena::sound_cued(std::string_view name) {
 // On the host, and on a client when a full state reports the start: both leave the touch
 // controls' edit mode, or the player would play the match unable to steer.
 void Arena::match_started() {
+    _record_match();
     if (_touch && _touch->is_in_edit_mode())
         _touch->exit_edit_mode();
     _show_match_message();
@@ -419,6 +472,8 @@ void Arena::match_started() {
 }
 
 void Arena::match_stopped() {
+    if (_recorder)
+        _recorder->match_stopped();
     _show_match_message();
     // The host's own kick signalling starts over. A client's counter keeps rising, so that the
     // host, which keeps the last number it saw, takes the next press as new.
@@ -473,6 +528,21 @@ void Arena::add_system_line(std::string_view text, Color color) {
 void Arena::store_player_label(std::string_view label) {
     _app.player_label = std::string(label);
     _app.save_player_label(label);
+}
+
+bool Arena::set_bot_count(int count) {
+    if (!_match.identity.is_host)
+        return false;
+    _host_bots.set_count(count);
+    return true;
+}
+
+bool Arena::set_bot_level(std::string_view level) {
+    const std::optional<BotLevel> parsed = parse_bot_level(level);
+    if (!parsed || !_match.identity.is_host)
+        return false;
+    _host_bots.set_level(*parsed);
+    return true;
 }
 
 WallTime Arena::local_time() const {

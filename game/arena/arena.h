@@ -24,11 +24,15 @@
 #include "engine/core/signal.h"
 #include "game/arena/arena_state_dump.h"
 #include "game/arena/bot/bot_ai.h"
+#include "game/arena/bot/host_bots.h"
 #include "game/arena/chat/chat_controller.h"
 #include "game/arena/match/match.h"
 #include "game/arena/net/local_input.h"
 #include "game/arena/net/peer_protocol.h"
 #include "game/arena/net/replication_hooks.h"
+#include "game/arena/replay/replay_playback.h"
+#include "game/arena/replay/replay_recorder.h"
+#include "game/arena/ui/replay_control_bar.h"
 #include "game/arena/view/arena_view.h"
 #include "game/global/relay_message.h"
 
@@ -50,11 +54,15 @@ class WindowHost;
 struct ArenaOptions {
     std::vector<std::string> commands; // chat lines submitted once the arena has started
     int auto_start = 0;                // host: start once this many are on the sides; 0 off
+    int practice_per_side = 0;         // host: a practice room, sides filled with bots to this
     bool bot = false;                  // the local player is steered by BotAi
     bool force_touch_controls = false; // the touch controls also without a touch screen
     std::string open_window; // debug: this window opens at start and after every match start
     std::string teams_path = "data/teams.json"; // under the data directory, or absolute
     ArenaStateDump state_dump;
+    std::string record_path; // host: the whole visit into this replay file (--record)
+    // Set: the arena plays this replay as a spectator of it, with no relay and no room.
+    std::shared_ptr<const ReplayFile> replay;
     Smoothing smoothing = Smoothing::ADAPTIVE; // how a client draws the snapshots
     // Relay messages that came after the room's confirmation, before the arena started
     // (in the frame the lobby confirmed it); taken at the end of start-up, in order.
@@ -64,7 +72,7 @@ struct ArenaOptions {
 inline constexpr const char* HOST_CLOSED_REASON = "Host closed the room.";
 inline constexpr const char* CONNECTION_LOST_REASON = "Connection lost.";
 
-class Arena final : public Node, public ReplicationHooks, public ChatHost {
+class Arena final : public Node, public ReplicationHooks, public ChatHost, public ReplaySink {
   public:
     explicit Arena(AppState& app, ArenaOptions options = {});
     ~Arena() override;
@@ -99,6 +107,8 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost {
     LocalInputSampler* input_sampler() { return _sampler.get(); }
     ArenaView* view() { return _view.get(); } // nullptr before start-up
     bool is_leaving() const { return _leaving; }
+    ReplayPlayback* playback() { return _playback.get(); } // nullptr unless playing a replay
+    const ReplayRecorder* recorder() const { return _recorder.get(); } // nullptr: not recording
     // The heads-up layer; nullptr before start-up. The menu buttons and the touch controls
     // are added to it as children.
     Hud* hud() { return _hud; }
@@ -124,6 +134,8 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost {
     void chat_line(const ChatLine& line) override;
     void log_line(std::string_view event, std::string_view name) override;
     void route_host_chat(const HostChatLine& line) override;
+    bool spectator_stream_wanted() const override;
+    void spectator_message(const Json& payload) override;
 
     // ---- MatchEvents ----
     void tick_simulated() override;
@@ -144,10 +156,35 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost {
     void store_player_label(std::string_view label) override;
     WallTime local_time() const override;
     void set_setup_state(const SetupState& state) override;
+    bool set_bot_count(int count) override;
+    bool set_bot_level(std::string_view level) override;
+    // The computer players this host runs in its room.
+    const HostBots& host_bots() const { return _host_bots; }
+
+    // ---- ReplaySink ----
+    void replay_restart() override;
+    void replay_deliver(Json payload, bool catching_up) override;
 
   private:
     // Start-up, in order; ready() runs it once.
     void _start();
+    // Joins the room: the app state's notifications, the link, the own player or the hello.
+    void _enter_room();
+    // Replays (arena_replays.cpp): the host's recording of the visit (--record) and of each
+    // match (the settings); the playback's start-up and its step, which returns the replay
+    // seconds that passed.
+    ReplayRecordingConfig _recording_config() const;
+    void _start_recording();
+    void _record_match();
+    void _start_playback();
+    double _update_playback(double dt);
+    void _add_replay_bar();
+    void _on_replay_action(ReplayAction action);
+    void _seek_replay(double time);
+    // The camera follows a player on the sides: the next one after the followed one, or the
+    // first while none (or one who left) is followed.
+    void _follow_player(bool next);
+    int64_t _unix_seconds() const;
     void _take_early_messages();
     // Link notifications.
     void _on_connected();
@@ -172,6 +209,7 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost {
     void _on_kick_ended();
     void _count_traffic(const RelayMessage& message);
     void _auto_start_if_ready();
+    void _start_practice();
     void _write_state_dump(double dt);
     long long _current_tick() const;
 
@@ -206,9 +244,16 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost {
     Match _match;
     PeerProtocol _protocol;
     ChatController _chat;
+    HostBots _host_bots;
     std::unique_ptr<LocalInputSampler> _sampler; // needs the tree's input map
     std::unique_ptr<BotAi> _bot;
     std::unique_ptr<ArenaView> _view; // needs the tree's platform
+    std::unique_ptr<ReplayRecorder> _recorder;
+    std::unique_ptr<ReplayPlayback> _playback;
+    bool _replay_catching_up = false;        // a seek is delivering: no sounds
+    ReplayControlBar* _replay_bar = nullptr; // a child, while playing in a tree
+    std::string _followed;                   // the player the replay's camera follows
+    ConnectionBag _replay_connections;
     ConnectionBag _app_connections;
     Hud* _hud = nullptr;
     UiRoot* _ui_root = nullptr;

@@ -46,14 +46,16 @@ void Arena::_build_windows() {
                                                     Theme::get().backdrop.with_alpha(0.0f));
     backdrop->set_preset(LayoutPreset::FullRect);
     host->add_window(std::make_unique<TeamWindow>(icons, _match.teams, _match.identity));
-    host->add_window(std::make_unique<ChatWindow>());
+    auto* chat = host->add_window(std::make_unique<ChatWindow>());
     host->add_window(std::make_unique<MenuWindow>(icons));
-    host->add_window(std::make_unique<SetupWindow>());
-    host->add_window(std::make_unique<PreferencesWindow>(
+    auto* setup = host->add_window(std::make_unique<SetupWindow>());
+    auto* preferences = host->add_window(std::make_unique<PreferencesWindow>(
         [this](std::string_view key, const SettingValue& fallback) {
             return _app.load_setting(key, fallback);
         },
         [this](std::span<const SettingEntry> entries) { _app.save_settings(entries); }));
+    for (WindowPanel* window : std::initializer_list<WindowPanel*>{chat, setup, preferences})
+        window->set_close_icon(icons.close);
     _window_host = add_child(std::move(host));
 }
 

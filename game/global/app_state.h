@@ -131,6 +131,8 @@ class AppState {
     // A join request has been sent or queued, and no leave or loss of the link came since.
     bool joined_room() const { return _joined_room; }
     size_t outbox_size() const { return _outbox.size(); }
+    // The messages waiting for the link, oldest first (scene tests read what went out).
+    const std::deque<Json>& outbox() const { return _outbox; }
 
     // Settings store: every call reads (and a save rewrites) the file.
     void save_setting(std::string_view key, const SettingValue& value);

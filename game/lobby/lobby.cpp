@@ -166,9 +166,13 @@ Panel& Lobby::_build_rooms_panel(Control& content) {
     auto* bottom = column->emplace_child<HBox>("BottomRow");
     bottom->set_separation(theme.spacing);
     _refresh_button = add_button(*bottom, "Refresh", "RefreshButton");
+    _replays_button = add_button(*bottom, "Replays", "ReplaysButton");
     auto* spacer = bottom->emplace_child<Control>("Spacer");
     spacer->set_size_flags(SIZE_EXPAND_FILL, SIZE_FILL);
     spacer->set_mouse_filter(MouseFilter::Ignore);
+    _practice_size_button = add_button(*bottom, "", "PracticeSizeButton");
+    _practice_button = add_button(*bottom, "Practice", "PracticeButton");
+    _on_practice_size(); // shows the default size
     _create_room_button = add_button(*bottom, "Create room", "CreateRoomButton");
     _create_room_button->set_primary(true);
     return *panel;
@@ -179,6 +183,7 @@ void Lobby::_build_popups() {
     _popups->add_window(make_profile_popup(_profile));
     _popups->add_window(make_create_room_popup(_create));
     _popups->add_window(make_password_popup(_password));
+    _popups->add_window(make_replays_popup(_replays_popup));
     _popups->add_window(std::make_unique<AlertPanel>());
 }
 
@@ -202,7 +207,8 @@ void Lobby::_load_profile() {
 
 void Lobby::_build_navigation() {
     _nav_controls[ROOMS_PANEL] =
-        NavigationList({_create_room_button, _profile_button, _refresh_button});
+        NavigationList({_create_room_button, _profile_button, _replays_button, _refresh_button,
+                        _practice_button, _practice_size_button});
     _nav_controls["MyPlayerPanel"] =
         NavigationList({_profile.nickname, _profile.label, _profile.continue_button});
     _nav_controls["CreateRoomPanel"] =
@@ -215,9 +221,12 @@ void Lobby::_build_navigation() {
             _connections += c->focus_entered.connect([this, c] { _on_nav_ctrl_focus_entered(c); });
 
     _connections += _create_room_button->pressed.connect([this] { _on_open_create_room(); });
+    _connections += _practice_button->pressed.connect([this] { _on_practice(); });
+    _connections += _practice_size_button->pressed.connect([this] { _on_practice_size(); });
     _connections +=
         _profile_button->pressed.connect([this] { _popups->show_popup("MyPlayerPanel"); });
     _connections += _refresh_button->pressed.connect([this] { _on_refresh_rooms(); });
+    _connections += _replays_button->pressed.connect([this] { _on_open_replays(); });
     _connections +=
         _profile.continue_button->pressed.connect([this] { _submit_player_settings(); });
     _connections += _profile.nickname->text_submitted.connect(
@@ -354,6 +363,27 @@ void Lobby::_on_refresh_rooms() {
     _focus_create_room_after_frame();
 }
 
+void Lobby::_on_open_replays() {
+    if (_pending != RoomRequest::None)
+        return;
+    render_replays_list(
+        *_replays_popup.list, _replays,
+        [this](const std::string& path) { replay_requested.emit(path); }, _replay_rows);
+    // The keys move through the rows, then the close button.
+    std::vector<Control*> items;
+    for (const auto& child : _replays_popup.list->children()) {
+        if (auto* row = dynamic_cast<Button*>(child.get()))
+            items.push_back(row);
+    }
+    Node* panel = _popups->window("ReplaysPanel");
+    items.push_back(panel->find_child_as<Control>("CloseButton"));
+    for (Control* item : items)
+        _replay_rows +=
+            item->focus_entered.connect([this, item] { _on_nav_ctrl_focus_entered(item); });
+    _nav_controls["ReplaysPanel"] = NavigationList(std::move(items));
+    _popups->show_popup("ReplaysPanel");
+}
+
 void Lobby::debug_populate_fake_rooms() {
     const GeoPoint around = own_position(_app).value_or(GeoPoint{52.52, 13.40});
     _populate_rooms_list(sample_rooms(around));
@@ -386,6 +416,7 @@ void Lobby::_join_room_now(const std::string& key, const std::string& name,
                            const std::string& password) {
     if (_pending != RoomRequest::None)
         return;
+    _practice = false;
     _app.room_id = key;
     _app.room_name = name;
     _app.room_metadata = Json{{"password", password}};
@@ -422,17 +453,45 @@ void Lobby::_on_create_room_confirm() {
         _show_alert(ROOM_NAME_ALERT);
         return;
     }
+    _practice = false;
+    _request_new_room(*name, _create.password->text());
+}
+
+bool Lobby::_request_new_room(const std::string& name, const std::string& password) {
+    if (_pending != RoomRequest::None)
+        return false;
     const std::string key = AppState::generate_room_id();
     _app.room_id = key;
-    _app.room_name = *name;
-    _app.room_metadata = Json{{"name", *name},
-                              {"password", _create.password->text()},
+    _app.room_name = name;
+    _app.room_metadata = Json{{"name", name},
+                              {"password", password},
                               {"host_lat", _app.my_lat},
                               {"host_lon", _app.my_lon}};
     _pending = RoomRequest::Create;
     _create.create_button->set_disabled(true);
     _create.create_button->set_text(CREATING_TEXT);
-    _app.join_room(key, *name, _app.room_metadata);
+    _app.join_room(key, name, _app.room_metadata);
+    return true;
+}
+
+// A room of its own with no password, both sides filled with the host's bots in the arena.
+void Lobby::_on_practice() {
+    if (_pending != RoomRequest::None)
+        return;
+    if (const auto refusal = create_refusal(_app.player_name)) {
+        _show_alert(*refusal);
+        return;
+    }
+    _practice = true;
+    _request_new_room(_app.player_name + "'s practice", "");
+}
+
+// Each press shows the next size, round to the first.
+void Lobby::_on_practice_size() {
+    if (!_practice_size_button->text().empty())
+        _practice_size = (_practice_size + 1) % std::size(PRACTICE_SIZES);
+    const std::string n = std::to_string(PRACTICE_SIZES[_practice_size]);
+    _practice_size_button->set_text(n + " v " + n);
 }
 
 void Lobby::_end_request() {

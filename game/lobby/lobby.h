@@ -20,8 +20,10 @@
 // link lost with a request pending ends the request with the alert "Connection lost.".
 //
 // Needs: AppState for its lifetime. Tells: room_entered. Popups: popup_manager.h; controls
-// named for scripts and tests: "CreateRoomButton", "ProfileButton", "RefreshButton",
-// "RoomRow<n>", the popups' fields and buttons (lobby_popups.h), "LinkStatus".
+// named for scripts and tests: "CreateRoomButton", "PracticeButton", "PracticeSizeButton",
+// "ProfileButton", "RefreshButton", "RoomRow<n>", the popups' fields and buttons
+// (lobby_popups.h), "LinkStatus", "ReplaysButton" and the replays' "ReplayRow<n>"
+// (replays_popup.h).
 
 #include "engine/core/node.h"
 #include "engine/core/signal.h"
@@ -29,6 +31,7 @@
 #include "game/global/relay_message.h"
 #include "game/lobby/lobby_popups.h"
 #include "game/lobby/lobby_rules.h"
+#include "game/lobby/replays_popup.h"
 #include "game/lobby/room_entry.h"
 
 #include <map>
@@ -65,6 +68,8 @@ class Lobby final : public Node {
     static constexpr const char* CREATING_TEXT = "Creating...";
     static constexpr const char* CONNECTING_TEXT = "Connecting to the relay\xE2\x80\xA6";
     static constexpr const char* ROOMS_PANEL = "RoomsPanel";
+    static constexpr int PRACTICE_SIZES[] = {1, 2, 3, 4, 5}; // players a side
+    static constexpr size_t DEFAULT_PRACTICE_SIZE = 2;       // index of 3 v 3
 
     explicit Lobby(AppState& app, LobbyOptions options = {});
     ~Lobby() override;
@@ -77,6 +82,12 @@ class Lobby final : public Node {
     // The relay confirmed this lobby's request; the messages that came after it in the same
     // frame, in order, are the arena's.
     Signal<std::vector<RelayMessage>&> room_entered;
+    // A replay of the "Replays" list was chosen: the file's path.
+    Signal<const std::string&> replay_requested;
+
+    // What the "Replays" list offers, newest first (the shell reads the files).
+    void set_replays(std::vector<ReplayListing> replays) { _replays = std::move(replays); }
+    void _on_open_replays();
 
     // Operations of the screen, called by its buttons, fields and notifications.
     void _request_rooms_list();
@@ -101,6 +112,12 @@ class Lobby final : public Node {
     std::string link_status_text() const;
     PopupManager& popups() const { return *_popups; }
     Button& create_room_button() const { return *_create_room_button; }
+    // A practice match: the button that creates one, and the one that picks its size.
+    Button& practice_button() const { return *_practice_button; }
+    Button& practice_size_button() const { return *_practice_size_button; }
+    // Players a side of the practice match to come; 0 when the pending or last request was no
+    // practice.
+    int practice_per_side() const { return _practice ? PRACTICE_SIZES[_practice_size] : 0; }
     const CreateRoomPopup& create_popup() const { return _create; }
     const ProfilePopup& profile_popup() const { return _profile; }
     const PasswordPopup& password_popup() const { return _password; }
@@ -125,6 +142,10 @@ class Lobby final : public Node {
     void _on_connect_failed();
     void _keep_link_trying(double dt);
     void _end_request();
+    void _on_practice();
+    void _on_practice_size();
+    // Asks the relay for a new room by that name; false while another request is pending.
+    bool _request_new_room(const std::string& name, const std::string& password);
     void _forget_typed_password();
     void _refresh_profile_button();
     void _navigate(InputEvent& e);
@@ -137,12 +158,19 @@ class Lobby final : public Node {
     ScrollList* _rooms_list = nullptr;
     Label* _link_status = nullptr;
     Button* _create_room_button = nullptr;
+    Button* _practice_button = nullptr;
+    Button* _practice_size_button = nullptr;
+    size_t _practice_size = DEFAULT_PRACTICE_SIZE;
+    bool _practice = false; // the pending create is a practice room
     Button* _profile_button = nullptr;
     Button* _refresh_button = nullptr;
+    Button* _replays_button = nullptr;
     PopupManager* _popups = nullptr;
     ProfilePopup _profile;
     CreateRoomPopup _create;
     PasswordPopup _password;
+    ReplaysPopup _replays_popup;
+    std::vector<ReplayListing> _replays;
     std::shared_ptr<Tween> _entry;
 
     std::map<std::string, NavigationList, std::less<>> _nav_controls;
@@ -161,6 +189,7 @@ class Lobby final : public Node {
 
     ConnectionBag _connections;
     ConnectionBag _row_connections;
+    ConnectionBag _replay_rows;
 };
 
 } // namespace kw

@@ -1,5 +1,7 @@
 #include "relay/cluster/cluster_options.h"
 
+#include "engine/core/host_port.h"
+
 namespace kw::relay {
 
 std::optional<RedisAddress> parse_redis_url(std::string_view url) {
@@ -11,37 +13,13 @@ std::optional<RedisAddress> parse_redis_url(std::string_view url) {
         rest.remove_suffix(1);
     if (rest.empty() || rest.find_first_of("/@?#") != std::string_view::npos)
         return std::nullopt;
-    RedisAddress address;
-    std::string_view port;
-    if (rest.front() == '[') {
-        const auto close = rest.find(']');
-        if (close == std::string_view::npos)
-            return std::nullopt;
-        address.host = std::string(rest.substr(1, close - 1));
-        rest.remove_prefix(close + 1);
-        if (!rest.empty()) {
-            if (rest.front() != ':')
-                return std::nullopt;
-            port = rest.substr(1);
-        }
-    } else {
-        const auto colon = rest.find(':');
-        address.host = std::string(rest.substr(0, colon));
-        if (colon != std::string_view::npos)
-            port = rest.substr(colon + 1);
-        if (colon != std::string_view::npos && port.empty())
-            return std::nullopt;
-    }
-    if (address.host.empty())
+    const auto split = split_host_port(rest);
+    if (!split || split->host.empty())
         return std::nullopt;
-    if (!port.empty()) {
-        if (port.size() > 5 || port.find_first_not_of("0123456789") != std::string_view::npos)
-            return std::nullopt;
-        const int value = std::stoi(std::string(port));
-        if (value < 1 || value > 65535)
-            return std::nullopt;
-        address.port = static_cast<uint16_t>(value);
-    }
+    RedisAddress address;
+    address.host = split->host;
+    if (split->port)
+        address.port = *split->port;
     return address;
 }
 

@@ -109,10 +109,12 @@ struct RedisRoomDirectory::Impl {
         ledger.renew_all_now();
     }
 
+    // A tick already due when shutdown() cancels the timer still comes with success: it must
+    // not schedule the next one, or the io_context never runs out of work and stop() hangs.
     void schedule_tick() {
         tick.expires_after(std::chrono::milliseconds(options.count_flush_ms));
         tick.async_wait([this](boost::system::error_code ec) {
-            if (!ec)
+            if (!ec && !shut)
                 on_tick();
         });
     }

@@ -51,6 +51,10 @@ TEST(LaunchOptions, RefusesAWrongLineAtOnceWithTheReason) {
          "--relay: \"ws://127.0.0.1:70000\" is no relay URL: port 70000 is out of range (1-65535)"},
         {{"--password", "pw"}, "--password requires --join"},
         {{"--host", "--join", "abc123"}, "excludes --join"},
+        {{"--record", "visit.kwreplay"}, "--record requires --host"},
+        {{"--host", "--record", ""}, "--record: must not be empty"},
+        {{"--replay", "/no/such.kwreplay"}, "--replay: File does not exist: /no/such.kwreplay"},
+        {{"--replay", KW_SOURCE_DIR "/README.md", "--join", "abc123"}, "excludes --replay"},
         {{"--open-window", "Teams"}, "--open-window: Teams not in"},
     };
     for (const Case& c : cases) {
@@ -75,6 +79,10 @@ TEST(LaunchOptions, TakesARightLine) {
     EXPECT_EQ(p.launch.options.data_dir, "/opt/kw");
     EXPECT_EQ(p.launch.options.relay_url, ""); // the same as no --relay
     EXPECT_FALSE(direct_arena_options(p.launch.options).force_touch_controls);
+
+    p = parse({"--host", "--record", "/tmp/visit.kwreplay"});
+    ASSERT_FALSE(p.launch.exit_now) << p.said;
+    EXPECT_EQ(direct_arena_options(p.launch.options).record_path, "/tmp/visit.kwreplay");
 
     // The arenas of the direct start and of the lobby take their options from here.
     p = parse({"--touch", "--open-window", "MenuWindow"});

@@ -2,6 +2,11 @@
 
 #include "engine/core/scene_tree.h"
 #include "engine/platform/headless_app.h"
+#include "engine/ui/button.h"
+#include "engine/ui/label.h"
+#include "engine/ui/scroll_list.h"
+#include "game/arena/replay/replay_library.h"
+#include "game/arena/replay/replay_writer.h"
 #include "game/global/app_state.h"
 #include "game/lobby/alert_panel.h"
 #include "game/lobby/lobby.h"
@@ -10,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <sstream>
 
@@ -112,6 +118,74 @@ TEST(SceneRouter, WithALobbyTheArenaIsFollowedByItWithTheReason) {
     EXPECT_EQ(alert->message(), "Host closed the room.");
     EXPECT_EQ(f.state.last_error, "");
     EXPECT_EQ(f.err.str(), "");
+}
+
+// A replay in `dir` of one second: the host alone, a full state and snapshots.
+std::filesystem::path write_replay(const std::filesystem::path& dir, const std::string& room) {
+    ReplayHeader header;
+    header.room_name = room;
+    header.host_id = "hostpeer";
+    header.date = "2026-12-30T12:03:02Z";
+    header.players = {{"hostpeer", "Hosty", "", std::string(HOME_TEAM_ID)}};
+    std::string error;
+    const std::filesystem::path path = new_replay_path(dir, 1798632182);
+    auto writer = ReplayWriter::create(path, header, error);
+    const Json player = {{"id", "hostpeer"}, {"x", 100},   {"y", 100},
+                         {"c", {1, 1, 1}},   {"team", ""}, {"name", "Hosty"}};
+    writer->append(0.0, 0, {{"kind", "state"}, {"tick", 0}, {"players", {player}}});
+    for (int t = 1; t <= 60; ++t)
+        writer->append(t / 60.0, t,
+                       {{"kind", "snap"}, {"t", t}, {"b", {t, 0, 0, 0}}, {"p", Json::object()}});
+    return path;
+}
+
+TEST(SceneRouter, TheLobbysReplaysPlayAndComeBackToItAndOneThatCannotShowsWhy) {
+    RouterFixture f(SceneRouter::AfterArena::Lobby);
+    const std::filesystem::path dir = replays_dir(f.state.SETTINGS_PATH);
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path good = write_replay(dir, "Friday Futsal");
+    ReplayHeader future;
+    future.format_version = 2;
+    const std::filesystem::path later = dir / "later.kwreplay";
+    std::ofstream(later, std::ios::binary) << encode_replay_preamble(future);
+
+    f.tree.set_scene(f.router.lobby());
+    f.tree.frame(FRAME_DT);
+    auto* lobby = dynamic_cast<Lobby*>(f.tree.current_scene());
+    ASSERT_NE(lobby, nullptr);
+    lobby->_on_open_replays();
+    auto* list = lobby->popups().window("ReplaysPanel")->find_child_as<ScrollList>("ReplayList");
+    ASSERT_EQ(list->children().size(), 1u) << "a replay of another format is not listed";
+    auto* row = list->find_child_as<Button>("ReplayRow0");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->find_child_as<Label>("Title")->text(), "Friday Futsal");
+    EXPECT_EQ(row->find_child_as<Label>("Detail")->text().substr(0, 36),
+              "2026-12-30 12:03 UTC \xC2\xB7 1 player \xC2\xB7 ");
+
+    // The row plays the replay; leaving it comes back to a lobby.
+    row->press();
+    f.tree.frame(FRAME_DT);
+    ASSERT_NE(f.arena(), nullptr);
+    ASSERT_NE(f.arena()->playback(), nullptr);
+    for (int i = 0; i < 30; ++i)
+        f.tree.frame(FRAME_DT);
+    EXPECT_TRUE(f.arena()->match().players.contains("hostpeer"));
+    EXPECT_GT(f.arena()->protocol().snapshots().newest_tick(), 20);
+    f.arena()->on_leave_requested();
+    f.tree.frame(FRAME_DT);
+    lobby = dynamic_cast<Lobby*>(f.tree.current_scene());
+    ASSERT_NE(lobby, nullptr);
+    EXPECT_EQ(lobby->popups().get_current_popup(), "");
+
+    // A file that cannot be played: a fresh lobby says why.
+    lobby->replay_requested.emit(later.string());
+    f.tree.frame(FRAME_DT);
+    lobby = dynamic_cast<Lobby*>(f.tree.current_scene());
+    ASSERT_NE(lobby, nullptr);
+    auto* alert = dynamic_cast<AlertPanel*>(lobby->popups().window("AlertPanel"));
+    EXPECT_EQ(alert->message(),
+              "This replay was recorded in format version 2; this game plays format version 1 "
+              "only.");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // observed through the state dumps they write once a second.
 
 #include "game/arena/match/team_catalogue.h"
+#include "game/arena/replay/replay_file.h"
 #include "tests/integration/process_support.h"
 #include "tests/relay/ws_client_support.h"
 
@@ -39,29 +40,45 @@ std::map<long long, Vec2> track_of(const Json& dump) {
     return track;
 }
 
-// The ball on `client` follows `host` tick by tick: they share at least ten ticks, agree on
-// every shared one within `tolerance` (snapshots round to 0.01), and the ball moved
-// meanwhile.
-bool ball_follows(const Json& host, const Json& client, std::string& why, double tolerance = 0.02) {
-    const auto h = track_of(host), c = track_of(client);
+// The ticks two ball tracks share, how far the ball moved over them, and the first shared
+// tick on which they differ by more than `tolerance` (none: -1).
+struct TrackComparison {
     int shared = 0;
     double span = 0.0;
+    long long differs_at = -1;
+};
+
+TrackComparison compare_tracks(const Json& host, const Json& client, double tolerance) {
+    const auto h = track_of(host), c = track_of(client);
+    TrackComparison r;
     std::optional<Vec2> first;
     for (const auto& [tick, pos] : c) {
         const auto it = h.find(tick);
         if (it == h.end())
             continue;
-        ++shared;
+        ++r.shared;
         if (pos.distance_to(it->second) > tolerance) {
-            why = "tick " + std::to_string(tick) + " differs";
-            return false;
+            r.differs_at = tick;
+            return r;
         }
         if (!first)
             first = it->second;
-        span = std::max(span, first->distance_to(it->second));
+        r.span = std::max(r.span, first->distance_to(it->second));
     }
-    why = std::to_string(shared) + " shared ticks, span " + std::to_string(span);
-    return shared >= 10 && span > 1.0;
+    return r;
+}
+
+// The ball on `client` follows `host` tick by tick: they share at least ten ticks, agree on
+// every shared one within `tolerance` (snapshots round to 0.01), and the ball moved
+// meanwhile.
+bool ball_follows(const Json& host, const Json& client, std::string& why, double tolerance = 0.02) {
+    const TrackComparison r = compare_tracks(host, client, tolerance);
+    if (r.differs_at >= 0) {
+        why = "tick " + std::to_string(r.differs_at) + " differs";
+        return false;
+    }
+    why = std::to_string(r.shared) + " shared ticks, span " + std::to_string(r.span);
+    return r.shared >= 10 && r.span > 1.0;
 }
 
 bool match_running(const Json& dump) {
@@ -254,6 +271,56 @@ TEST_P(DedicatedHostOnEitherRelay, HostAndTwoBotsPlayAndSeeEachOtherLeave) {
 INSTANTIATE_TEST_SUITE_P(Relays, DedicatedHostOnEitherRelay, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "FanOut" : "WithoutFanOut"; });
 
+// A host fills its room with bots of its own; to a person who joins they are players like
+// any other, and one of them makes room for the person, so the practice becomes a match.
+TEST_F(DedicatedHostTest, HostBotsPlayAndMakeRoomForPeopleWhoJoin) {
+    auto host = start_game("h", {"--host", "--command", "/auto_assign true", "--command", "/bots 4",
+                                 "--auto-start", "4", "--name", "Hosty"});
+    const std::string key = room_key_of(*host);
+    ASSERT_EQ(key.size(), 6u) << host->err();
+    const auto sides_of = [](const std::vector<PlayerRow>& rows) {
+        std::map<std::string, int> bots, people;
+        for (const auto& [id, name, team] : rows)
+            ++(name.rfind("Bot ", 0) == 0 ? bots : people)[team];
+        return std::pair{bots, people};
+    };
+    const std::string home(HOME_TEAM_ID), away(AWAY_TEAM_ID);
+    ASSERT_TRUE(wait_until(deadline_in(15), [&] {
+        return match_running(dump("h")) && players_of(dump("h")).size() == 5;
+    })) << dump("h");
+    auto [bots, people] = sides_of(players_of(dump("h")));
+    EXPECT_EQ(bots, (std::map<std::string, int>{{home, 2}, {away, 2}}));
+    EXPECT_EQ(people, (std::map<std::string, int>{{"", 1}})) << "the host watches";
+    EXPECT_NE(host->err().find("Bots set to \"4\"."), std::string::npos) << host->err();
+
+    auto person = start_game("c1", {"--join", key, "--bot", "--name", "Person"});
+    std::vector<PlayerRow> rows;
+    ASSERT_TRUE(wait_until(deadline_in(15),
+                           [&] {
+                               rows = players_of(dump("h"));
+                               return rows.size() == 5 && players_of(dump("c1")) == rows;
+                           }))
+        << dump("h") << "\n"
+        << dump("c1");
+    std::tie(bots, people) = sides_of(rows);
+    int bots_total = 0;
+    for (const auto& [team, n] : bots)
+        bots_total += n;
+    EXPECT_EQ(bots_total, 3) << "one bot made room";
+    EXPECT_EQ(people[""], 1);
+    EXPECT_EQ(people[home] + people[away], 1) << "the person plays";
+    EXPECT_EQ(bots[home] + people[home], 2);
+    EXPECT_EQ(bots[away] + people[away], 2);
+
+    // The person's copy shows the host's ball tick for tick: the bots move in its snapshots.
+    std::string why;
+    EXPECT_TRUE(wait_until(deadline_in(20), [&] {
+        return ball_follows(dump("h"), dump("c1"), why);
+    })) << why;
+    // Both sides had two; the person went home, so the home side's last bot left.
+    EXPECT_NE(person->err().find("Bot 3 left."), std::string::npos) << person->err();
+}
+
 // A bot that joins a match already under way: the team window that opens as it arrives closes
 // once the first state says the match runs, although that falls into the window's opening,
 // and the bot's steering reaches the host.
@@ -325,6 +392,56 @@ TEST_F(DedicatedHostTest, FramesAndSigtermEndCleanlyAndAJoinOfNoRoomFails) {
     EXPECT_NE(*code, 0);
     EXPECT_NE(lost->err().find("No room with the key abcdef."), std::string::npos) << lost->err();
     EXPECT_EQ(lost->out().find("room-"), std::string::npos);
+}
+
+// A dedicated host records the visit; it is killed in the middle of the match. What it left
+// plays headless to its last complete block, and the ball there is the bot's ball, tick for
+// tick (to the snapshots' rounding).
+TEST_F(DedicatedHostTest, AKilledHostLeavesAReplayThatPlaysWhatTheBotsSaw) {
+    const fs::path replay = _dir.path() / "visit.kwreplay";
+    auto host = start_game("h", {"--host", "--command", "/auto_assign true", "--auto-start", "2",
+                                 "--record", replay.string()});
+    const std::string key = room_key_of(*host);
+    ASSERT_EQ(key.size(), 6u) << host->err();
+    auto bot1 = start_game("c1", {"--join", key, "--bot"});
+    auto bot2 = start_game("c2", {"--join", key, "--bot"});
+    // Into the play, with the ball on the move.
+    std::string moving;
+    ASSERT_TRUE(wait_until(deadline_in(30),
+                           [&] {
+                               const Json d = dump("c1");
+                               return match_running(d) &&
+                                      read_float(read_object(d, "match"), "match_time", 0.0) >=
+                                          2.0 &&
+                                      ball_follows(d, d, moving);
+                           }))
+        << moving << "\n"
+        << dump("c1");
+    const std::string host_id = read_string(dump("h"), "my_id", "");
+    host->kill_now(SIGKILL);
+    ASSERT_TRUE(bot1->wait_exit(deadline_in(10)).has_value()); // its last dump is written
+
+    const ReplayOpenResult opened = open_replay(replay);
+    ASSERT_TRUE(opened.file) << opened.error;
+    EXPECT_GE(opened.file->blocks, 5u);
+    EXPECT_EQ(opened.file->header.host_id, host_id);
+    const double duration = opened.file->duration();
+    EXPECT_GT(duration, 7.0) << "the wait for the bots, the countdown and two seconds of play";
+
+    // Long enough to sit at the end for a few of its once-a-second dumps, also on a busy
+    // machine.
+    auto viewer =
+        start_game("v", {"--replay", replay.string(), "--seconds", std::to_string(duration + 4.0)});
+    const std::optional<int> code = viewer->wait_exit(deadline_in(duration + 15));
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(*code, 0) << viewer->err();
+    EXPECT_EQ(players_of(dump("v")), players_of(dump("c1")));
+    // The last ticks of the file are among the bot's last ones. A frame that takes a snapshot
+    // and the full state of the same tick keeps the state's unrounded ball, and the frames of
+    // bot and viewer group them differently: equal to the snapshots' rounding.
+    const TrackComparison same = compare_tracks(dump("c1"), dump("v"), 0.02);
+    EXPECT_GE(same.shared, 20) << dump("v");
+    EXPECT_EQ(same.differs_at, -1);
 }
 
 // The same, through a relay whose conditioner makes every link a lossy one: 60 ms round trip

@@ -141,6 +141,8 @@ void ChatController::host_broadcast_chat(const std::string& sender_id,
     chat.team_only = team_only;
     chat.text_color = visible_color(text_color);
     const Json payload = encode(chat);
+    if (!team_only && _hooks.spectator_stream_wanted())
+        _hooks.spectator_message(payload);
 
     const std::string& my_id = _match.identity.my_id;
     std::vector<std::string> receivers;
@@ -184,6 +186,10 @@ void ChatController::process_command(std::string_view raw) {
         _cmd_time_limit(arg);
     else if (w == "goal_limit")
         _cmd_goal_limit(arg);
+    else if (w == "bots")
+        _cmd_bots(arg);
+    else if (w == "bot_level")
+        _cmd_bot_level(arg);
     else
         console_error("Unknown command: /" + w);
 }
@@ -224,9 +230,40 @@ void ChatController::_cmd_help() {
     std::string text = console_ts() + " Command list:\n/label <string>\n/t <string>\n/help";
     if (_match.identity.is_host) {
         text += "\n/auto_assign <bool>\n/self_assign <bool>\n/field_size <string>"
-                "\n/time_limit <int>\n/goal_limit <int>";
+                "\n/time_limit <int>\n/goal_limit <int>\n/bots <int>\n/bot_level <string>";
     }
     _host.add_system_line(text, COMMAND_ANSWER_COLOR);
+}
+
+void ChatController::_cmd_bots(std::string_view arg) {
+    const std::string usage = "Usage: /bots <0-" + std::to_string(MAX_HOST_BOTS) + ">";
+    const std::optional<int64_t> count = parse_whole_number(arg);
+    if (!count || *count < 0 || *count > MAX_HOST_BOTS) {
+        console_error(usage);
+        return;
+    }
+    if (_refuse_on_client())
+        return;
+    if (!_host.set_bot_count(static_cast<int>(*count))) {
+        console_error("No bots in this room.");
+        return;
+    }
+    console_success("Bots set to " + in_quotes(std::to_string(*count)) + ".");
+}
+
+void ChatController::_cmd_bot_level(std::string_view arg) {
+    if (arg.empty()) {
+        console_error("Usage: /bot_level <easy|normal|hard>");
+        return;
+    }
+    if (_refuse_on_client())
+        return;
+    const std::string level = ascii_lower(arg);
+    if (!_host.set_bot_level(level)) {
+        console_error("Invalid level. Options: easy, normal, hard.");
+        return;
+    }
+    console_success("Bot level set to " + in_quotes(level) + ".");
 }
 
 void ChatController::_cmd_auto_assign(std::string_view arg) {

@@ -30,6 +30,7 @@ inline constexpr Color COMMAND_ANSWER_COLOR{0.6f, 0.6f, 0.6f, 1.0f};
 // Text colour of team lines ("#FF467A").
 inline constexpr Color TEAM_MESSAGE_COLOR{1.0f, 70.0f / 255.0f, 122.0f / 255.0f, 1.0f};
 inline constexpr size_t LABEL_CHARS = 2;
+inline constexpr int MAX_HOST_BOTS = 22; // two full sides
 
 // The five match settings as the setup window shows them.
 struct SetupState {
@@ -51,6 +52,10 @@ class ChatHost {
     virtual WallTime local_time() const = 0;
     // The window host hands the values to its setup window; absent: nothing.
     virtual void set_setup_state(const SetupState& /*state*/) {}
+    // Host: how many computer players it runs in its room, and how well they play ("easy",
+    // "normal", "hard"). False when this arena runs none, or for an unknown level.
+    virtual bool set_bot_count(int /*count*/) { return false; }
+    virtual bool set_bot_level(std::string_view /*level*/) { return false; }
 };
 
 class ChatController {
@@ -101,6 +106,8 @@ class ChatController {
     void _cmd_field_size(std::string_view arg);
     void _cmd_time_limit(std::string_view arg);
     void _cmd_goal_limit(std::string_view arg);
+    void _cmd_bots(std::string_view arg);
+    void _cmd_bot_level(std::string_view arg);
 
     // The client's own line: shown at once, then sent to the host.
     void _client_send_chat(const std::string& text, bool team_only, Color text_color);

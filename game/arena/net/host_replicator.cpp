@@ -113,22 +113,32 @@ bool HostReplicator::_has_others() const {
                        [&](const auto& e) { return e.id != _match.identity.my_id; });
 }
 
+bool HostReplicator::_has_audience() const {
+    return _has_others() || _hooks.spectator_stream_wanted();
+}
+
 void HostReplicator::broadcast_snap() {
-    if (_has_others())
-        send_to_others(encode(make_snap_message(_match)));
+    if (_has_audience())
+        broadcast(encode(make_snap_message(_match)));
 }
 
 void HostReplicator::broadcast_state() {
-    if (_has_others())
-        send_to_others(encode(make_state_message(_match)));
+    if (_has_audience())
+        broadcast(encode(make_state_message(_match)));
 }
 
 void HostReplicator::broadcast_sfx(std::string_view name) {
-    send_to_others(encode(SfxMessage{std::string(name)}));
+    broadcast(encode(SfxMessage{std::string(name)}));
 }
 
 void HostReplicator::broadcast_chat_log(std::string_view event, std::string_view name) {
-    send_to_others(encode(ChatLogMessage{std::string(event), std::string(name)}));
+    broadcast(encode(ChatLogMessage{std::string(event), std::string(name)}));
+}
+
+void HostReplicator::broadcast(const Json& payload) {
+    if (_hooks.spectator_stream_wanted())
+        _hooks.spectator_message(payload);
+    send_to_others(payload);
 }
 
 void HostReplicator::send_to_others(const Json& payload) {

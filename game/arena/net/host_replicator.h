@@ -36,9 +36,13 @@ class HostReplicator {
     // The same payload to every record but the own one, in table order (in one message when
     // the relay fans out).
     void send_to_others(const Json& payload);
+    // send_to_others, and the same payload once to the spectator stream (ReplicationHooks).
+    void broadcast(const Json& payload);
 
   private:
     bool _has_others() const;
+    // Someone receives what the host broadcasts: another record or the spectator stream.
+    bool _has_audience() const;
     void _on_hello(const std::string& sender, const Json& payload);
     void _on_input(const std::string& sender, const Json& payload);
     void _on_team_request(const std::string& sender, const Json& payload);

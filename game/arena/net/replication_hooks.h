@@ -59,6 +59,14 @@ class ReplicationHooks : public MatchEvents {
     virtual void log_line(std::string_view /*event*/, std::string_view /*name*/) {}
     // The single entry point of chat on the host; relays and shows the line.
     virtual void route_host_chat(const HostChatLine& /*line*/) {}
+
+    // Host: whether someone (a replay recording) listens to the spectator stream, every
+    // message a spectator would receive. While it does, snapshots and full states are built
+    // even with no one else in the room.
+    virtual bool spectator_stream_wanted() const { return false; }
+    // Host: one message of that stream, once per broadcast: snapshots, full states, sound
+    // cues, join and leave notices and chat lines for everyone.
+    virtual void spectator_message(const Json& /*payload*/) {}
 };
 
 } // namespace kw

@@ -21,7 +21,8 @@ namespace {
 
 // The two areas lie below the top of the screen, where the score panel and the menu buttons
 // sit, and split the rest between the joystick (left) and the kick button (right).
-constexpr double AREAS_TOP = 0.3; // fraction of the height
+constexpr double AREAS_TOP = 0.3;            // fraction of the height
+constexpr double AREAS_BOTTOM_MARGIN = 28.0; // pixels kept free for the HUD's info line
 // Sizes at scale 1.0 when an image is missing (pixels).
 constexpr Vec2 FALLBACK_BASE_SIZE{240, 240};
 constexpr Vec2 FALLBACK_KNOB_SIZE{110, 110};
@@ -92,7 +93,7 @@ TextureRect* add_element(Control& area, const char* name, std::shared_ptr<Textur
 Control* add_area(Control& parent, const char* name, double left, double right) {
     auto* area = parent.emplace_child<Control>(name);
     area->set_anchors(left, AREAS_TOP, right, 1.0);
-    area->set_offsets(0, 0, 0, 0);
+    area->set_offsets(0, 0, 0, -AREAS_BOTTOM_MARGIN);
     area->set_mouse_filter(MouseFilter::Stop);
     return area;
 }
@@ -166,7 +167,8 @@ void TouchControls::_build_edit_overlay() {
         c->set_color(theme.text_dim);
         c->set_size_flags(SIZE_EXPAND_FILL, SIZE_FILL);
         c->set_h_align(HAlign::Right);
-        minus = add_button(*sizes, "-", std::string(prefix) + "MinusButton");
+        minus =
+            add_button(*sizes, "\xE2\x88\x92", std::string(prefix) + "MinusButton"); // a minus sign
         value = add_label(*sizes, "1.0", std::string(prefix) + "SizeValue");
         value->set_custom_minimum_size({36, 0});
         value->set_h_align(HAlign::Center);

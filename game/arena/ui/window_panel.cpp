@@ -4,6 +4,7 @@
 #include "engine/core/scene_tree.h"
 #include "engine/ui/button.h"
 #include "engine/ui/label.h"
+#include "engine/ui/texture_button.h"
 #include "engine/ui/theme.h"
 
 #include <algorithm>
@@ -19,7 +20,7 @@ constexpr double ROW_GAP = 10.0;
 constexpr double CAPTION_WIDTH = 170.0;
 constexpr double ROW_HEIGHT = 46.0; // a comfortable touch target
 constexpr double CLOSE_SIZE = 40.0;
-constexpr int TITLE_SIZE = 22;
+constexpr int TITLE_SIZE = 26;
 constexpr int CAPTION_SIZE = 17;
 constexpr int VALUE_SIZE = 17;
 constexpr int HEADING_SIZE = 14;
@@ -54,11 +55,12 @@ WindowPanel::WindowPanel(std::string name, std::string title)
     auto* heading = bar->emplace_child<Label>(std::move(title), "Title");
     heading->set_font(th().font_black());
     heading->set_size_flags(SIZE_EXPAND_FILL, SIZE_FILL);
-    _close = bar->emplace_child<Button>("\xC3\x97", "CloseButton"); // a multiplication sign
-    _close->set_flat(true);
+    _close = bar->emplace_child<TextureButton>("CloseButton");
+    _close->set_expand(true);
+    _close->set_size_flags(SIZE_SHRINK_CENTER, SIZE_SHRINK_CENTER);
     // Closed by a click or the close shortcut; the keys move between the window's rows.
     _close->set_focus_mode(FocusMode::None);
-    _close->set_text_color(th().text_dim);
+    _close->set_tooltip("Close");
 
     on_ui_scale([this, bar, heading](double s) {
         StyleBox box = style();
@@ -68,9 +70,12 @@ WindowPanel::WindowPanel(std::string name, std::string title)
         _body->set_separation(ROW_GAP * s);
         bar->set_separation(ROW_GAP * s);
         heading->set_font_size(font_px(TITLE_SIZE, s));
-        _close->set_font_size(font_px(TITLE_SIZE + 6, s));
         _close->set_custom_minimum_size({CLOSE_SIZE * s, CLOSE_SIZE * s});
     });
+}
+
+void WindowPanel::set_close_icon(std::shared_ptr<Texture> icon) {
+    _close->set_texture_normal(std::move(icon));
 }
 
 void WindowPanel::on_ui_scale(std::function<void(double)> apply) {

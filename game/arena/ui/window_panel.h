@@ -1,8 +1,8 @@
 #pragma once
 
-// WindowPanel: the frame the arena's settings windows share. The theme's glass panel, centred
-// in its parent, with a title bar ending in the "CloseButton" (the window host closes on its
-// press) above the window's own rows.
+// WindowPanel: the frame of the chat, setup and preferences windows. The theme's glass panel,
+// centred in its parent, with a title bar ending in the "CloseButton" (an image button; the
+// window host closes on its press) above the window's own rows.
 //
 // Keyboard and gamepad: while the window is displayed it looks at every event before the
 // controls do: "move_up"/"move_left" and "move_down"/"move_right" move a selection over its
@@ -20,6 +20,7 @@
 #include "engine/ui/panel.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ namespace kw {
 
 class Button;
 class Label;
+class Texture;
+class TextureButton;
 
 // The window size the sizes are given for.
 inline constexpr Vec2 UI_REFERENCE_WINDOW{1280.0, 720.0};
@@ -50,7 +53,9 @@ class WindowPanel : public Panel {
 
     // Where the window's rows go, under the title bar.
     VBox& body() const { return *_body; }
-    Button& close_button() const { return *_close; }
+    TextureButton& close_button() const { return *_close; }
+    // The close button's image; it closes also without one.
+    void set_close_icon(std::shared_ptr<Texture> icon);
     double ui_scale() const { return _ui_scale; }
     const NavigationList& navigation() const { return _nav; }
 
@@ -83,7 +88,7 @@ class WindowPanel : public Panel {
     void _apply_ui_scale(double scale);
 
     VBox* _body = nullptr;
-    Button* _close = nullptr;
+    TextureButton* _close = nullptr;
     std::vector<std::function<void(double)>> _scaled;
     NavigationList _nav;
     ConnectionBag _nav_clicks;

@@ -49,8 +49,9 @@ void ArenaView::update(double dt, const Match& match, const RenderPositions& pos
     scene.center = match.field.center();
     scene.world_size = {match.field.world_w, match.field.world_h};
     scene.match_stopped = match.flow.stopped;
-    if (const PlayerRecord* own = match.players.find(match.identity.my_id)) {
-        scene.local_player = positions.player_pos(match.identity.my_id);
+    const std::string& subject = _camera_subject.empty() ? match.identity.my_id : _camera_subject;
+    if (const PlayerRecord* own = match.players.find(subject)) {
+        scene.local_player = positions.player_pos(subject);
         scene.local_is_spectator = is_spectator(*own);
     }
     scene.ball = positions.ball_pos();

@@ -13,6 +13,7 @@
 #include "game/arena/view/pitch_layer.h"
 
 #include <memory>
+#include <string>
 
 namespace kw {
 
@@ -42,6 +43,11 @@ class ArenaView {
     // "kick", "post" or "whistle"; anything else and a missing player are skipped.
     void play_sfx(std::string_view name);
 
+    // The player the camera treats as the local one; "" (the default) is the own record. A
+    // replay's viewer, who has none, follows a player of its choice.
+    void set_camera_subject(std::string id) { _camera_subject = std::move(id); }
+    const std::string& camera_subject() const { return _camera_subject; }
+
     Camera& camera() { return _camera; }
     const Camera& camera() const { return _camera; }
     Ball3D& ball_3d() { return _ball_3d; }
@@ -68,6 +74,7 @@ class ArenaView {
     PitchLayer _pitch;
     Ball3D _ball_3d;
     std::unique_ptr<ArenaSound> _sound;
+    std::string _camera_subject;
 };
 
 } // namespace kw

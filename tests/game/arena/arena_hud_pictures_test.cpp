@@ -13,27 +13,22 @@
 #include "game/arena/ui/score_panel.h"
 #include "game/global/app_state.h"
 #include "tests/game/offline_app_state.h"
+#include "tests/game/picture_test_support.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 namespace kw {
 namespace {
 
-std::string picture_path(const std::string& name) {
-    const char* dir = std::getenv("KW_PICTURES_DIR");
-    if (dir && *dir)
-        return std::string(dir) + "/" + name;
-    return ::testing::TempDir() + "/" + std::to_string(getpid()) + "-" + name;
-}
-
-using Surface = std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)>;
+using picture_test::count_near;
+using picture_test::load_picture;
+using picture_test::picture_path;
+using Surface = picture_test::Picture;
 
 class ArenaHudPicturesTest : public ::testing::Test {
   protected:
@@ -93,26 +88,7 @@ class ArenaHudPicturesTest : public ::testing::Test {
         opts.timing = FrameTiming::RealTime;
         opts.screenshot_path = picture_path(name);
         EXPECT_EQ(app->run(*tree, nullptr, opts), 0);
-        SDL_Surface* loaded = IMG_Load(opts.screenshot_path.c_str());
-        if (!loaded)
-            return {nullptr, SDL_FreeSurface};
-        Surface rgba(SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0), SDL_FreeSurface);
-        SDL_FreeSurface(loaded);
-        return rgba;
-    }
-
-    // Pixels within `tolerance` of `c` in the rectangle.
-    static int count_near(SDL_Surface* s, Rect r, Color c, int tolerance = 24) {
-        int n = 0;
-        for (int y = std::max(0, int(r.y)); y < std::min(s->h, int(r.bottom())); ++y) {
-            for (int x = std::max(0, int(r.x)); x < std::min(s->w, int(r.right())); ++x) {
-                const auto* p = static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 4;
-                n += std::abs(p[0] - int(c.r * 255)) <= tolerance &&
-                     std::abs(p[1] - int(c.g * 255)) <= tolerance &&
-                     std::abs(p[2] - int(c.b * 255)) <= tolerance;
-            }
-        }
-        return n;
+        return load_picture(opts.screenshot_path);
     }
 
     Color primary(std::string_view team) const {

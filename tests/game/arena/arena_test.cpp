@@ -318,7 +318,8 @@ TEST(ArenaMessages, CommandLineAnswersReachTheLogAndTheWindow) {
     ASSERT_EQ(log.lines.size(), 2u);
     EXPECT_TRUE(log.lines[0].ends_with(" Command list: /label <string> /t <string> /help "
                                        "/auto_assign <bool> /self_assign <bool> /field_size "
-                                       "<string> /time_limit <int> /goal_limit <int>"))
+                                       "<string> /time_limit <int> /goal_limit <int> /bots <int> "
+                                       "/bot_level <string>"))
         << log.lines[0];
     EXPECT_TRUE(log.lines[1].ends_with(" ERROR: Invalid goal limit. Options: 3 to 10."));
     const std::vector<std::string> shown = window_lines(*f.arena);
@@ -384,6 +385,78 @@ TEST(ArenaFrame, AutoStartStartsOnceEnoughAreOnTheSidesAndAgainAfterAStop) {
     f.match().stop_match();
     f.tree.frame(1.0 / 60.0);
     EXPECT_FALSE(f.match().flow.stopped);
+}
+
+// Bots of the host's own: records on the sides that start the match and move, nothing sent
+// for them over the relay, and one sent off for each person who joins.
+TEST(ArenaFrame, HostBotsPlayUnseenOnTheWireAndMakeRoomForPeople) {
+    ArenaOptions options;
+    options.auto_start = 4;
+    options.commands = {"/auto_assign true", "/bots 4", "/bot_level hard"};
+    ArenaFixture f(true, Json::object(), options);
+    const auto bots_on = [&](std::string_view team) {
+        int n = 0;
+        for (const auto& [id, record] : f.match().players)
+            n += f.arena->host_bots().is_bot(id) && record.team == team;
+        return n;
+    };
+    EXPECT_EQ(bots_on(HOME_TEAM_ID), 2);
+    EXPECT_EQ(bots_on(AWAY_TEAM_ID), 2);
+    EXPECT_EQ(f.arena->host_bots().level(), BotLevel::HARD);
+    EXPECT_EQ(f.match().players.find("bot-1")->name, "Bot 1");
+    const size_t outbox = f.state.outbox_size();
+    for (int i = 0; i < 7 * 60; ++i)
+        f.tree.frame(1.0 / 60.0);
+    EXPECT_FALSE(f.match().flow.stopped) << "bots count for the start";
+    EXPECT_GT(f.match().sim_tick, 60);
+    EXPECT_GT(f.match().players.find("bot-1")->pos.distance_to(
+                  f.match().spawn_pos_for(HOME_TEAM_ID, "bot-1")),
+              20.0);
+    EXPECT_EQ(f.state.outbox_size(), outbox) << "nothing goes to the host's own bots";
+
+    f.relay({{"type", "peer-joined"}, {"peerId", "p1"}});
+    f.tree.frame(1.0 / 60.0);
+    EXPECT_EQ(f.arena->host_bots().count(), 3);
+    EXPECT_EQ(f.match().team_of("p1"), HOME_TEAM_ID);
+    EXPECT_EQ(bots_on(HOME_TEAM_ID), 1) << "the bot of the person's side left";
+    EXPECT_FALSE(f.match().players.contains("bot-3"));
+    EXPECT_GT(f.state.outbox_size(), outbox);
+    // Auto-assign puts the second person on the home side too (two against two).
+    f.relay({{"type", "peer-joined"}, {"peerId", "p2"}});
+    f.tree.frame(1.0 / 60.0);
+    EXPECT_EQ(f.match().team_of("p2"), HOME_TEAM_ID);
+    EXPECT_EQ(bots_on(HOME_TEAM_ID), 0);
+    EXPECT_EQ(bots_on(AWAY_TEAM_ID), 2);
+
+    f.arena->set_bot_count(0);
+    EXPECT_EQ(f.match().players.size(), 3u) << "the host and the two people";
+}
+
+// A practice room: the player on the home side, bots round it to two sides of three, the
+// match under way; a change of sides by the player has a bot cross over.
+TEST(ArenaFrame, PracticeFillsBothSidesWithBotsAndKeepsThemEven) {
+    ArenaOptions options;
+    options.practice_per_side = 3;
+    ArenaFixture f(true, Json::object(), options);
+    const auto sides = [&] {
+        std::pair<int, int> n;
+        for (const auto& [id, record] : f.match().players) {
+            n.first += record.team == HOME_TEAM_ID;
+            n.second += record.team == AWAY_TEAM_ID;
+        }
+        return n;
+    };
+    EXPECT_EQ(f.match().team_of("me"), HOME_TEAM_ID);
+    EXPECT_EQ(f.arena->host_bots().count(), 5);
+    EXPECT_EQ(sides(), std::pair(3, 3));
+    EXPECT_FALSE(f.match().flow.stopped);
+    EXPECT_TRUE(f.match().settings.self_assign) << "the player picks a side";
+
+    f.match().host_apply_team_assign("me", std::string(AWAY_TEAM_ID));
+    EXPECT_EQ(sides(), std::pair(2, 4));
+    f.tree.frame(1.0 / 60.0);
+    EXPECT_EQ(sides(), std::pair(3, 3));
+    EXPECT_EQ(f.match().team_of("me"), AWAY_TEAM_ID);
 }
 
 TEST(ArenaFrame, TheHostRunsTheMatchAndTheBotSteersItsPlayer) {

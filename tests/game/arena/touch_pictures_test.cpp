@@ -8,11 +8,10 @@
 #include "game/arena/arena.h"
 #include "game/arena/ui/touch_controls.h"
 #include "game/global/app_state.h"
-#include "tests/game/arena/view/view_test_support.h"
 #include "tests/game/offline_app_state.h"
+#include "tests/game/picture_test_support.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -21,11 +20,10 @@
 namespace kw {
 namespace {
 
-using view_test::picture_path;
-
-struct Rgb {
-    int r = 0, g = 0, b = 0;
-};
+using picture_test::load_picture;
+using picture_test::picture_path;
+using picture_test::pixel;
+using picture_test::Rgb;
 
 class TouchPicturesTest : public ::testing::Test {
   protected:
@@ -81,17 +79,8 @@ class TouchPicturesTest : public ::testing::Test {
         opts.timing = FrameTiming::AsFastAsPossible;
         opts.screenshot_path = picture_path(name);
         EXPECT_EQ(app->run(*tree, nullptr, opts), 0);
-        SDL_Surface* loaded = IMG_Load(opts.screenshot_path.c_str());
-        if (!loaded)
-            return nullptr;
-        shot.reset(SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0));
-        SDL_FreeSurface(loaded);
+        shot = load_picture(opts.screenshot_path);
         return shot.get();
-    }
-    static Rgb pixel(SDL_Surface* s, Vec2 at) {
-        const int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
-        const auto* p = static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 4;
-        return {p[0], p[1], p[2]};
     }
     // Where a control's image is drawn, as of its last move.
     static Vec2 screen_center(const Control& c) {
@@ -103,7 +92,7 @@ class TouchPicturesTest : public ::testing::Test {
     std::unique_ptr<SceneTree> tree;
     test::OfflineAppState offline{"touch-pictures"};
     Arena* arena = nullptr;
-    std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> shot{nullptr, SDL_FreeSurface};
+    picture_test::Picture shot{nullptr, SDL_FreeSurface};
 };
 
 TEST_F(TouchPicturesTest, OneThumbSteersWhileTheOtherHoldsTheKick) {

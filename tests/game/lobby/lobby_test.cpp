@@ -172,6 +172,37 @@ TEST(LobbyTest, TheConfirmationOpensTheArenaWithTheMessagesThatCameAfterIt) {
     EXPECT_FALSE(f.state.room_metadata.contains("password"));
 }
 
+// Practice: the size button goes round the sizes; the practice button creates a room of the
+// player's own at once, and the lobby tells the size it was for.
+TEST(LobbyTest, PracticeCreatesARoomForTheChosenSize) {
+    LobbyFixture f;
+    Button& size = f.lobby->practice_size_button();
+    EXPECT_EQ(size.text(), "3 v 3");
+    std::vector<std::string> shown;
+    for (int i = 0; i < 5; ++i) {
+        size.pressed.emit();
+        shown.push_back(size.text());
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"4 v 4", "5 v 5", "1 v 1", "2 v 2", "3 v 3"}));
+    size.pressed.emit();
+    EXPECT_EQ(f.lobby->practice_per_side(), 0) << "nothing asked for yet";
+
+    f.lobby->practice_button().pressed.emit();
+    EXPECT_EQ(f.lobby->pending_request(), RoomRequest::Create);
+    EXPECT_EQ(f.state.room_name, "Alice's practice");
+    EXPECT_EQ(read_string(f.state.room_metadata, "password", "?"), "");
+    EXPECT_EQ(f.lobby->practice_per_side(), 4);
+    f.relay(R"({"type":"room-created","key":"abc123"})");
+    f.tree.frame(FRAME);
+    EXPECT_EQ(f.entries, 1);
+
+    // Without a nickname: the alert, no room.
+    LobbyFixture nameless("");
+    nameless.lobby->practice_button().pressed.emit();
+    EXPECT_EQ(nameless.lobby->pending_request(), RoomRequest::None);
+    EXPECT_EQ(nameless.lobby->practice_per_side(), 0);
+}
+
 TEST(LobbyTest, CreateNeedsANicknameAndARoomNameOfTwoCharacters) {
     LobbyFixture nameless("");
     nameless.lobby->_on_open_create_room();
@@ -305,7 +336,7 @@ TEST(LobbyTest, ABackgroundClickClosesTheAlertWithoutDismissedAndFocusReturns) {
 TEST(LobbyTest, KeysMoveThroughThePanelWrappingAndCloseThePopup) {
     LobbyFixture f;
     f.press_key(Key::Up); // from the first control back to the last
-    EXPECT_EQ(f.focused()->name(), "RefreshButton");
+    EXPECT_EQ(f.focused()->name(), "PracticeSizeButton");
     f.press_key(Key::Down);
     EXPECT_EQ(f.focused()->name(), "CreateRoomButton");
     f.press_key(Key::Right);
@@ -399,6 +430,33 @@ TEST(LobbyTest, SampleRoomsInDebugBuildsAndOrderOnceThePositionArrives) {
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->tooltip(), "key: " + f.lobby->last_rooms_snapshot()[0].key)
         << "the nearest sample comes first";
+}
+
+TEST(LobbyTest, TheReplaysButtonListsTheReplaysAndARowAsksForItsFile) {
+    LobbyFixture f;
+    std::vector<std::string> asked;
+    Connection c =
+        f.lobby->replay_requested.connect([&](const std::string& path) { asked.push_back(path); });
+    auto* button = f.lobby->find_child_as<Button>("ReplaysButton");
+    ASSERT_NE(button, nullptr);
+    button->press();
+    f.run(0.3);
+    EXPECT_EQ(f.shown_popup(), "ReplaysPanel");
+    Node* panel = f.popups().window("ReplaysPanel");
+    EXPECT_NE(panel->find_child("NoReplays"), nullptr);
+    f.press_key(Key::Escape);
+    f.run(0.3);
+
+    f.lobby->set_replays(
+        {{"/r/new.kwreplay", "Friday", "today"}, {"/r/old.kwreplay", "Monday", ""}});
+    button->press();
+    f.run(0.3);
+    EXPECT_EQ(panel->find_child("NoReplays"), nullptr);
+    EXPECT_EQ(f.focused()->name(), "ReplayRow0") << "the newest takes the focus";
+    f.press_key(Key::Down);
+    EXPECT_EQ(f.focused()->name(), "ReplayRow1");
+    f.press_key(Key::KeypadEnter);
+    EXPECT_EQ(asked, std::vector<std::string>{"/r/old.kwreplay"});
 }
 
 } // namespace

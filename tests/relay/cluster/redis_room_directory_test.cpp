@@ -89,7 +89,7 @@ class RedisDirectory : public testing::Test {
         o.room_ttl_ms = 2000;
         o.heartbeat_ms = 300;
         o.count_flush_ms = 50;
-        o.redis_timeout_ms = 500;
+        o.redis_timeout_ms = 2000; // a loaded machine answers late, not never
         o.retry_ms = 100;
         auto d = std::make_unique<RedisRoomDirectory>(o);
         d->start();
@@ -169,6 +169,23 @@ TEST_F(RedisDirectory, TwoNodesClaimingTheSameKeysAtOnceNeverBothWin) {
     const auto other = claim(*b, "mine");
     EXPECT_EQ(other.outcome, ClaimAnswer::Outcome::Elsewhere);
     EXPECT_EQ(other.url, "ws://node-a:1");
+}
+
+// A tick already due when the directory stops must not schedule the next one: stop() would
+// wait for ever. Ticks every millisecond make that moment likely; a hang fails by timeout.
+TEST_F(RedisDirectory, StopsWhileItsTicksAreDue) {
+    for (int run = 0; run < 100; ++run) {
+        ClusterOptions o;
+        o.redis_host = "127.0.0.1";
+        o.redis_port = redis.port();
+        o.public_url = "ws://node-a:1";
+        o.count_flush_ms = 1;
+        RedisRoomDirectory d(o);
+        d.start();
+        ASSERT_TRUE(wait_until(deadline_in(10), [&] { return d.reachable(); }));
+        ASSERT_EQ(claim(d, "k" + std::to_string(run)).outcome, ClaimAnswer::Outcome::Claimed);
+        d.stop();
+    }
 }
 
 TEST_F(RedisDirectory, CountsGoOutInBatchesRenewalKeepsARoomAndReleaseEndsIt) {

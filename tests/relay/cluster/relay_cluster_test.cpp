@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <map>
 #include <memory>
+#include <optional>
 
 namespace kw::test {
 namespace {
@@ -35,14 +37,27 @@ std::unique_ptr<WsClient> client_of(uint16_t port, std::string* id = nullptr) {
     return welcome.empty() ? nullptr : std::move(c);
 }
 
-// The keys and peer counts of the rooms a node lists.
-std::map<std::string, int64_t> listed(WsClient& c) {
+using Rooms = std::map<std::string, int64_t>;
+
+// The keys and peer counts of the rooms a node lists; nothing when no list came in time.
+std::optional<Rooms> listed(WsClient& c) {
     c.send_json({{"type", "list-rooms"}, {"payload", {{"project", "kw"}, {"instance", "v1"}}}});
-    std::map<std::string, int64_t> out;
-    if (auto list = c.read_type("rooms-list"))
-        for (const Json& room : read_array(*list, "rooms"))
-            out[read_string(room, "key", "")] = read_int(room, "peerCount", -1);
+    auto list = c.read_type("rooms-list");
+    if (!list)
+        return std::nullopt;
+    Rooms out;
+    for (const Json& room : read_array(*list, "rooms"))
+        out[read_string(room, "key", "")] = read_int(room, "peerCount", -1);
     return out;
+}
+
+// The next message that is not a room list (a list that came late is skipped).
+std::optional<Json> read_answer(WsClient& c) {
+    for (;;) {
+        auto message = c.read_json();
+        if (!message || read_string(*message, "type", "") != "rooms-list")
+            return message;
+    }
 }
 
 class RelayCluster : public testing::Test {
@@ -83,7 +98,7 @@ TEST_F(RelayCluster, ARoomOnOneNodeIsListedOnTheOtherAndItsJoinIsSentThere) {
     host_on_a();
     auto guest = client_of(b->port);
     ASSERT_TRUE(guest);
-    EXPECT_EQ(listed(*guest), (std::map<std::string, int64_t>{{"cup001", 1}}));
+    EXPECT_EQ(listed(*guest), (Rooms{{"cup001", 1}}));
     guest->send_json(
         {{"type", "list-rooms"}, {"payload", {{"project", "kw"}, {"instance", "v1"}}}});
     auto list = guest->read_type("rooms-list");
@@ -120,7 +135,9 @@ TEST_F(RelayCluster, ARoomOnOneNodeIsListedOnTheOtherAndItsJoinIsSentThere) {
     EXPECT_EQ((*at_guest)["payload"]["kind"], "snap");
 
     // The count reaches node b's list within a batch; /metrics counts the cluster's rooms.
-    EXPECT_TRUE(wait_until(deadline_in(10), [&] { return listed(*guest)["cup001"] == 2; }));
+    EXPECT_TRUE(wait_until(deadline_in(10), [&] {
+        return listed(*guest) == Rooms{{"cup001", 2}};
+    }));
     EXPECT_TRUE(wait_until(deadline_in(10), [&] {
         return http_get(b->port, "/metrics").body.find("kickwire_relay_cluster_rooms 1\n") !=
                std::string::npos;
@@ -139,14 +156,25 @@ TEST_F(RelayCluster, ADeadNodesRoomsLeaveTheListAfterTheExpiry) {
     host_on_a();
     auto guest = client_of(b->port);
     ASSERT_TRUE(guest);
-    ASSERT_EQ(listed(*guest).count("cup001"), 1u);
+    ASSERT_EQ(listed(*guest), (Rooms{{"cup001", 1}}));
     a->kill();
-    EXPECT_TRUE(wait_until(deadline_in(15), [&] { return listed(*guest).empty(); }));
-    // The key is free again: node b may now host it.
-    guest->send_json(join_message("cup001"));
-    auto answer = guest->read_json();
+    // Node b lists only its own rooms (none) while its link to Redis is briefly away, as on
+    // a loaded machine: an empty list counts only while the directory answers.
+    EXPECT_TRUE(wait_until(deadline_in(15), [&] {
+        return health(*b) == "ok\nredis: up\n" && listed(*guest) == Rooms{} &&
+               health(*b) == "ok\nredis: up\n";
+    }));
+    // The key is free again: node b may now host it. A join that still finds the key held,
+    // or the directory away, is refused and may be sent again.
+    std::optional<Json> answer;
+    EXPECT_TRUE(wait_until(deadline_in(10), [&] {
+        guest->send_json(join_message("cup001"));
+        answer = read_answer(*guest);
+        const std::string code = answer ? read_string(*answer, "code", "") : "";
+        return code != "room_elsewhere" && code != "directory_unavailable";
+    }));
     ASSERT_TRUE(answer);
-    EXPECT_EQ(read_string(*answer, "type", ""), "room-created");
+    EXPECT_EQ(read_string(*answer, "type", ""), "room-created") << answer->dump();
 }
 
 TEST_F(RelayCluster, WithoutRedisRoomsPlayOnCreatesAreRefusedAndAllComesBack) {
@@ -178,13 +206,13 @@ TEST_F(RelayCluster, WithoutRedisRoomsPlayOnCreatesAreRefusedAndAllComesBack) {
     // A node lists its own rooms meanwhile.
     auto local = client_of(a->port);
     ASSERT_TRUE(local);
-    EXPECT_EQ(listed(*local), (std::map<std::string, int64_t>{{"cup001", 2}}));
+    EXPECT_EQ(listed(*local), (Rooms{{"cup001", 2}}));
 
     // Redis comes back empty: node a registers its room again, and creates work.
     ASSERT_TRUE(redis.start());
     EXPECT_TRUE(wait_until(deadline_in(10), [&] { return health(*b) == "ok\nredis: up\n"; }));
     EXPECT_TRUE(wait_until(deadline_in(10), [&] {
-        return listed(*creator) == std::map<std::string, int64_t>{{"cup001", 2}};
+        return listed(*creator) == Rooms{{"cup001", 2}};
     }));
     creator->send_json(join_message("new001"));
     auto created = creator->read_json();

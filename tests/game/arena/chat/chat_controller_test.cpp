@@ -30,6 +30,21 @@ class RecordingChatHost : public ChatHost {
     void store_player_label(std::string_view label) override { stored_labels.emplace_back(label); }
     WallTime local_time() const override { return {2024, 5, 1, 9, 5, 30}; }
     void set_setup_state(const SetupState& s) override { setup_states.push_back(s); }
+
+    bool runs_bots = true;
+    std::vector<int> bot_counts;
+    std::vector<std::string> bot_levels;
+    bool set_bot_count(int count) override {
+        if (runs_bots)
+            bot_counts.push_back(count);
+        return runs_bots;
+    }
+    bool set_bot_level(std::string_view level) override {
+        const bool known = level == "easy" || level == "normal" || level == "hard";
+        if (known)
+            bot_levels.emplace_back(level);
+        return known;
+    }
 };
 
 // A room of four: the local program ("me", host or client), "h1" on home, "a1" on away and
@@ -212,16 +227,57 @@ TEST(ChatCommands, LabelKeepsTwoCharactersAndTellsTheOthers) {
     EXPECT_EQ(hellos[0].payload["label"], "ÄÖ");
 }
 
-TEST(ChatCommands, HelpListsEightCommandsOnTheHostAndThreeOnAClient) {
+TEST(ChatCommands, HelpListsEveryCommandOnTheHostAndThreeOnAClient) {
     ChatFixture host(true);
     host.chat.process_command("/help");
     EXPECT_EQ(host.host.lines.at(0),
               "[09:05] Command list:\n/label <string>\n/t <string>\n/help\n/auto_assign <bool>\n"
-              "/self_assign <bool>\n/field_size <string>\n/time_limit <int>\n/goal_limit <int>");
+              "/self_assign <bool>\n/field_size <string>\n/time_limit <int>\n/goal_limit <int>\n"
+              "/bots <int>\n/bot_level <string>");
     ChatFixture client(false);
     client.chat.process_command("/Help me");
     EXPECT_EQ(client.host.lines.at(0),
               "[09:05] Command list:\n/label <string>\n/t <string>\n/help");
+}
+
+TEST(ChatCommands, BotsAndTheirLevelAreTheHostsToSet) {
+    struct Case {
+        bool host;
+        bool runs_bots;
+        const char* line;
+        const char* answer;
+        std::vector<int> counts;
+        std::vector<std::string> levels;
+    };
+    const Case cases[] = {
+        {true, true, "/bots 6", "Success: Bots set to \"6\".", {6}, {}},
+        {true, true, "/bots 0", "Success: Bots set to \"0\".", {0}, {}},
+        {true, true, "/bots", "ERROR: Usage: /bots <0-22>", {}, {}},
+        {true, true, "/bots 23", "ERROR: Usage: /bots <0-22>", {}, {}},
+        {true, true, "/bots -1", "ERROR: Usage: /bots <0-22>", {}, {}},
+        {true, true, "/bots many", "ERROR: Usage: /bots <0-22>", {}, {}},
+        {false, true, "/bots 4", "ERROR: Host only.", {}, {}},
+        {true, false, "/bots 4", "ERROR: No bots in this room.", {}, {}},
+        {true, true, "/bot_level HARD", "Success: Bot level set to \"hard\".", {}, {"hard"}},
+        {true, true, "/bot_level", "ERROR: Usage: /bot_level <easy|normal|hard>", {}, {}},
+        {true,
+         true,
+         "/bot_level expert",
+         "ERROR: Invalid level. Options: easy, normal, hard.",
+         {},
+         {}},
+        {false, true, "/bot_level easy", "ERROR: Host only.", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        ChatFixture f(c.host);
+        f.host.runs_bots = c.runs_bots;
+        f.chat.process_command(c.line);
+        ASSERT_EQ(f.host.lines.size(), 1u);
+        EXPECT_EQ(f.host.lines[0], std::string("[09:05] ") + c.answer);
+        EXPECT_EQ(f.host.bot_counts, c.counts);
+        EXPECT_EQ(f.host.bot_levels, c.levels);
+    }
 }
 
 TEST(ChatCommands, SetupWindowGetsTheWholeStateAfterEveryRequest) {

@@ -14,11 +14,11 @@ namespace kw::test {
 namespace {
 
 // An 800x600 window: the joystick area covers x 0..400 and the button area x 400..800, both
-// from y 180 down. With the default places the base (200x200) stands at (80, 210) of its
-// area, centred on screen (180, 490), and the kick button (150x150) at (160, 210) of its
-// area, on screen 560..710 x 390..540.
+// y 180..572 (392 high, above the info line). With the default places the base (200x200)
+// stands at (80, 192) of its area (196 clamped to the area), centred on screen (180, 472),
+// and the kick button (150x150) at (160, 196) of its area, on screen 560..710 x 376..526.
 constexpr double AREA_TOP = 180;
-constexpr Vec2 BASE_CENTER{180, 490};
+constexpr Vec2 BASE_CENTER{180, 472};
 constexpr Vec2 ON_KICK{630, 460};
 constexpr Vec2 IN_JOY_AREA{100, 300};
 constexpr Vec2 OUTSIDE_AREAS{400, 60};
@@ -127,15 +127,15 @@ TEST_F(TouchControlsTest, SizesAreMeasuredOneFrameAfterStartAndScaleTheRadius) {
 TEST_F(TouchControlsTest, StoredPlacesAndSizesLoadWithFallbacksAndClamps) {
     struct Case {
         std::string toml;
-        Vec2 base_top_left; // in the joystick area (400x420)
+        Vec2 base_top_left; // in the joystick area (400x392)
         double joy_size;
     };
     const std::vector<Case> cases = {
-        {"", {80, 210}, 1.0},
-        {"touch_joy_pos = [0.5, 0.25]", {200, 105}, 1.0},
-        {"touch_joy_pos = [0.1, 0.2, 0.3]", {80, 210}, 1.0},
-        {"touch_joy_pos = [0.1]", {80, 210}, 1.0},
-        {"touch_joy_pos = \"left\"", {80, 210}, 1.0},
+        {"", {80, 192}, 1.0},
+        {"touch_joy_pos = [0.5, 0.25]", {200, 98}, 1.0},
+        {"touch_joy_pos = [0.1, 0.2, 0.3]", {80, 192}, 1.0},
+        {"touch_joy_pos = [0.1]", {80, 192}, 1.0},
+        {"touch_joy_pos = \"left\"", {80, 192}, 1.0},
         {"touch_joy_pos = [5.0, -1.0]", {200, 0}, 1.0}, // clamped into the area
         {"touch_joy_pos = [0.0, 0.0]\ntouch_joy_size = 9.0", {0, 0}, 2.5},
         {"touch_joy_pos = [0.0, 0.0]\ntouch_joy_size = 0.1", {0, 0}, 0.5},
@@ -154,22 +154,23 @@ TEST_F(TouchControlsTest, StoredPlacesAndSizesLoadWithFallbacksAndClamps) {
     const Control& kick = controls->kick_button();
     // Placed at the far corner with its scale-1 size, then enlarged from that corner.
     EXPECT_EQ(kick.offset_left(), 250.0);
-    EXPECT_EQ(kick.offset_top(), 270.0);
+    EXPECT_EQ(kick.offset_top(), 242.0);
     EXPECT_EQ(kick.offset_right() - kick.offset_left(), 300.0);
 }
 
 TEST_F(TouchControlsTest, AResizedWindowKeepsThePlacesAsFractionsOfTheAreas) {
     start(int(JoystickMode::FIXED));
-    platform.window = {1600, 900}; // areas 800x630
+    platform.window = {1600, 900}; // areas 800x602
     frame();
     frame();
-    expect_near(base_top_left(), {160, 315});
-    expect_near(knob_center(), {260, 315 + 100 + 270});
+    const double y = 192.0 / 392 * 602;
+    expect_near(base_top_left(), {160, y});
+    expect_near(knob_center(), {260, y + 100 + 270});
     EXPECT_EQ(controls->kick_button().offset_left(), 320.0);
-    platform.window = {400, 300}; // areas 200x210: clamped in
+    platform.window = {400, 300}; // areas 200x182: clamped in
     frame();
     frame();
-    expect_near(base_top_left(), {0, 10});
+    expect_near(base_top_left(), {0, 0});
 }
 
 TEST_F(TouchControlsTest, FixedJoystickTakesAnyTouchInItsAreaAndStopsTheKnobAtTheRadius) {
@@ -390,11 +391,11 @@ TEST_F(TouchControlsTest, DraggingClampsIntoTheAreaAndStoresOnceWhenTheDragEnds)
     drag(1, {10, 10});
     drag(0, ON_KICK + Vec2{-100, 20});
     EXPECT_EQ(controls->kick_button().offset_left(), 60.0);
-    EXPECT_EQ(controls->kick_button().offset_top(), 230.0);
+    EXPECT_EQ(controls->kick_button().offset_top(), 216.0);
     up(1, {10, 10});
     EXPECT_EQ(controls->drag_target(), TouchControls::DRAG_KICK);
     up(0, ON_KICK);
-    expect_near(stored(TouchControls::KEY_KICK_POS), {60.0 / 400, 230.0 / 420});
+    expect_near(stored(TouchControls::KEY_KICK_POS), {60.0 / 400, 216.0 / 392});
 
     // A press beside both starts nothing.
     down(0, {20, 200});
@@ -408,16 +409,16 @@ TEST_F(TouchControlsTest, EnlargingNearTheEdgeKeepsTheCornerUntilTheNextDrag) {
     press({90, 400});
     move_to({2000, 400});
     release({2000, 400});
-    EXPECT_EQ(base_top_left(), (Vec2{200, 210}));
+    EXPECT_EQ(base_top_left(), (Vec2{200, 192}));
     for (int i = 0; i < 5; ++i)
         button("JoyPlusButton").press();
-    EXPECT_EQ(base_top_left(), (Vec2{200, 210}));
+    EXPECT_EQ(base_top_left(), (Vec2{200, 192}));
     EXPECT_EQ(controls->base().offset_right(), 500.0); // past the area's 400
     EXPECT_DOUBLE_EQ(std::get<double>(state.app.load_setting(TouchControls::KEY_JOY_SIZE, 0.0)),
                      1.5);
     press({210, 400});
     move_to({212, 400});
-    EXPECT_EQ(base_top_left(), (Vec2{100, 120})); // both axes clamped again
+    EXPECT_EQ(base_top_left(), (Vec2{100, 92})); // both axes clamped again
     release({212, 400});
 }
 
@@ -440,13 +441,13 @@ TEST_F(TouchControlsTest, SizeButtonsStopAtTheirBoundsAndResetRestoresTheDefault
     move_to({0, 0});
     release({0, 0});
     button("ResetButton").press();
-    EXPECT_EQ(base_top_left(), (Vec2{80, 210}));
+    EXPECT_EQ(base_top_left(), (Vec2{80, 192}));
     EXPECT_DOUBLE_EQ(controls->joy_size(), 1.0);
     EXPECT_DOUBLE_EQ(controls->kick_size(), 1.0);
     EXPECT_EQ(controls->kick_button().offset_right() - controls->kick_button().offset_left(),
               150.0);
     EXPECT_FALSE(button("KickMinusButton").is_disabled());
-    expect_near(stored(TouchControls::KEY_JOY_POS), TouchControls::DEFAULT_JOY_POS);
+    expect_near(stored(TouchControls::KEY_JOY_POS), {0.2, 192.0 / 392}); // as placed, clamped
     EXPECT_DOUBLE_EQ(std::get<double>(state.app.load_setting(TouchControls::KEY_KICK_SIZE, 0.0)),
                      1.0);
 

@@ -9,9 +9,9 @@
 #include "game/arena/match/render_positions.h"
 #include "game/arena/view/arena_view.h"
 #include "tests/game/arena/view/view_test_support.h"
+#include "tests/game/picture_test_support.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,7 +23,10 @@
 namespace kw {
 namespace {
 
-using view_test::picture_path;
+using picture_test::load_picture;
+using picture_test::picture_path;
+using picture_test::pixel;
+using picture_test::Rgb;
 using view_test::source_path;
 
 // One frame of a scripted match: called before the match steps.
@@ -56,10 +59,6 @@ class PictureScene : public Node {
     Script _script;
     LocalInput _input;
     int _frame = 0;
-};
-
-struct Rgb {
-    int r = 0, g = 0, b = 0;
 };
 
 class ArenaPicturesTest : public ::testing::Test {
@@ -109,20 +108,10 @@ class ArenaPicturesTest : public ::testing::Test {
         opts.timing = FrameTiming::AsFastAsPossible;
         opts.screenshot_path = picture_path(name);
         EXPECT_EQ(app->run(tree, std::move(scene), opts), 0);
-        SDL_Surface* loaded = IMG_Load(opts.screenshot_path.c_str());
-        if (!loaded)
-            return nullptr;
-        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-        SDL_FreeSurface(loaded);
-        shots.emplace_back(rgba, SDL_FreeSurface);
-        return rgba;
+        shots.push_back(load_picture(opts.screenshot_path));
+        return shots.back().get();
     }
 
-    static Rgb pixel(SDL_Surface* s, Vec2 at) {
-        const int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
-        const auto* p = static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 4;
-        return {p[0], p[1], p[2]};
-    }
     static bool is_grass(Rgb c) { return c.g > c.r + 30 && c.g > c.b + 30; }
     static bool is_ball_yellow(Rgb c) { return c.r > 200 && c.g > 160 && c.b < 110; }
 
@@ -135,7 +124,7 @@ class ArenaPicturesTest : public ::testing::Test {
 
     std::unique_ptr<SdlApp> app;
     Match match;
-    std::vector<std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)>> shots;
+    std::vector<picture_test::Picture> shots;
 };
 
 TEST_F(ArenaPicturesTest, StoppedMiniFieldShowsTheBallOnTheCentreSpot) {
