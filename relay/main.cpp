@@ -62,8 +62,9 @@ void add_fault_options(CLI::App& app, kw::relay::LinkFaults& faults) {
         ->group(group)
         ->check(CLI::Range(0.0, 1.0));
     app.add_option("--fault-stall-ms", faults.stall_ms,
-                   "How long a loss stalls the stream (default: a round trip plus the "
-                   "smallest retransmission time, 2 x delay + 200)")
+                   "How long a loss stalls the stream (default: a fast retransmit, a round "
+                   "trip and three frames, 2 x delay + 40; 2 x delay + 200 is a retransmission "
+                   "after Linux's smallest time-out)")
         ->group(group)
         ->check(CLI::Range(0, 60000));
     app.add_option("--fault-seed", faults.seed,

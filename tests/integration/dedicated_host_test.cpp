@@ -447,12 +447,14 @@ TEST_F(DedicatedHostTest, AKilledHostLeavesAReplayThatPlaysWhatTheBotsSaw) {
 }
 
 // The same, through a relay whose conditioner makes every link a lossy one: 60 ms round trip
-// +- 20 ms, 1 % of frames stalling the stream for 260 ms.
+// +- 20 ms, 1 % of frames stalling the stream for 260 ms (a retransmission after a time-out,
+// the harsh case, rather than the default fast retransmit).
 class ConditionedLinkTest : public DedicatedHostTest {
   protected:
     ConditionedLinkTest() {
         _relay_args = {"--fault-delay-ms",     "30",   "--fault-jitter-ms", "10",
-                       "--fault-stall-chance", "0.01", "--fault-seed",      "18"};
+                       "--fault-stall-chance", "0.01", "--fault-stall-ms",  "260",
+                       "--fault-seed",         "18"};
     }
 };
 

@@ -73,33 +73,44 @@ TEST(LinkConditionerTest, DelayAndJitterKeepTheOrderAndTheBounds) {
 }
 
 TEST(LinkConditionerTest, ALossStallsTheStreamThenReleasesABurst) {
-    const LinkFaults faults{.delay_ms = 30, .jitter_ms = 10, .stall_chance = 0.02};
-    ASSERT_EQ(faults.effective_stall_ms(), 2 * 30 + FAULT_MIN_RTO_MS);
-    const auto arrivals = run_link(faults, 3000);
-    for (size_t i = 0; i < arrivals.size(); ++i)
-        ASSERT_EQ(arrivals[i].number, static_cast<int>(i));
+    struct Case {
+        const char* name;
+        int stall_ms; // as given; -1: the default
+        int expected; // the stall time in effect
+    };
+    for (const Case c : {Case{"fast retransmit (default)", -1, 2 * 30 + FAULT_FAST_RETRANSMIT_MS},
+                         Case{"retransmission time-out", 2 * 30 + FAULT_MIN_RTO_MS, 260}}) {
+        SCOPED_TRACE(c.name);
+        const LinkFaults faults{
+            .delay_ms = 30, .jitter_ms = 10, .stall_chance = 0.02, .stall_ms = c.stall_ms};
+        ASSERT_EQ(faults.effective_stall_ms(), c.expected);
+        const auto arrivals = run_link(faults, 3000);
+        for (size_t i = 0; i < arrivals.size(); ++i)
+            ASSERT_EQ(arrivals[i].number, static_cast<int>(i));
 
-    // Every loss holds the stream for the stall time: the gap before it passes the stall time
-    // less the frames' spacing, and the frames queued behind it arrive in the same instant.
-    int stalls = 0, burst_frames = 0;
-    for (size_t i = 1; i < arrivals.size(); ++i) {
-        const int64_t gap = arrivals[i].arrived_ms - arrivals[i - 1].arrived_ms;
-        if (gap >= faults.effective_stall_ms() - 40)
-            ++stalls;
-        if (gap == 0)
-            ++burst_frames;
+        // Every loss holds the stream for the stall time: the gap before it passes the stall
+        // time less the frames' spacing, and the frames queued behind it arrive in the same
+        // instant.
+        int stalls = 0, burst_frames = 0;
+        for (size_t i = 1; i < arrivals.size(); ++i) {
+            const int64_t gap = arrivals[i].arrived_ms - arrivals[i - 1].arrived_ms;
+            if (gap >= c.expected - 40)
+                ++stalls;
+            if (gap == 0)
+                ++burst_frames;
+        }
+        EXPECT_GE(stalls, 30); // about 60 losses in 3000 frames; neighbouring ones merge
+        EXPECT_LE(stalls, 90);
+        EXPECT_GE(burst_frames, stalls * (c.expected / 25)); // the frames sent meanwhile
+        EXPECT_LE(longest_gap(arrivals), 2 * c.expected + 50);
+
+        // The same seed gives the same link.
+        const auto again = run_link(faults, 3000);
+        ASSERT_EQ(again.size(), arrivals.size());
+        EXPECT_TRUE(std::equal(
+            again.begin(), again.end(), arrivals.begin(),
+            [](const Arrival& a, const Arrival& b) { return a.arrived_ms == b.arrived_ms; }));
     }
-    EXPECT_GE(stalls, 30); // about 60 losses in 3000 frames; neighbouring ones merge
-    EXPECT_LE(stalls, 90);
-    EXPECT_GE(burst_frames, stalls * 10); // 260 ms of frames behind each stall
-    EXPECT_LE(longest_gap(arrivals), 2 * faults.effective_stall_ms() + 50);
-
-    // The same seed gives the same link.
-    const auto again = run_link(faults, 3000);
-    ASSERT_EQ(again.size(), arrivals.size());
-    EXPECT_TRUE(std::equal(
-        again.begin(), again.end(), arrivals.begin(),
-        [](const Arrival& a, const Arrival& b) { return a.arrived_ms == b.arrived_ms; }));
 }
 
 TEST(LinkConditionerTest, NothingLeavesBeforeItIsDueAndClearDropsTheHeld) {

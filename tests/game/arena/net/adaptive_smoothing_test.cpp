@@ -122,6 +122,9 @@ TEST(AdaptiveSmoothingTest, ArrivalPatterns) {
         // 200 ms stalls every two seconds: after the first the delay covers them.
         {"200 ms stalls", stalling(2.0, 0.2), Smoothing::ADAPTIVE, 60, 10.0, ADAPTIVE_DELAY_MAX, 0},
         {"200 ms stalls, plain", stalling(2.0, 0.2), Smoothing::PLAIN, 1800, 3.0, 3.0, 30},
+        // What a fast retransmit does to a 60 ms round trip: 100 ms stalls every second and a
+        // half. The delay covers them and not much more.
+        {"100 ms stalls", stalling(1.5, 0.1), Smoothing::ADAPTIVE, 12, 6.0, 9.0, 0},
         // Stalls longer than the largest delay: bridged, then caught up without a jump.
         {"450 ms stalls", stalling(3.0, 0.45), Smoothing::ADAPTIVE, 400, 10.0, ADAPTIVE_DELAY_MAX,
          0},
