@@ -428,7 +428,9 @@ TEST_F(DedicatedHostTest, AKilledHostLeavesAReplayThatPlaysWhatTheBotsSaw) {
     EXPECT_GE(opened.file->blocks, 5u);
     EXPECT_EQ(opened.file->header.host_id, host_id);
     const double duration = opened.file->duration();
-    EXPECT_GT(duration, 7.0) << "the wait for the bots, the countdown and two seconds of play";
+    // The 3 s countdown and two seconds of play, less the block of about a second that the
+    // kill cut short (how long the bots took to join depends on the machine).
+    EXPECT_GT(duration, 4.0) << "the countdown and the play up to the last complete block";
 
     // Long enough to sit at the end for a few of its once-a-second dumps, also on a busy
     // machine.
