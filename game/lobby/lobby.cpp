@@ -30,7 +30,8 @@ constexpr Color ERROR_TEXT{1.0f, 0.4f, 0.4f, 1.0f};
 constexpr const char* NICKNAME_TOO_SHORT_PLACEHOLDER = "At least 2 characters";
 constexpr Color LOBBY_BACKGROUND{0.035f, 0.07f, 0.06f, 1.0f};
 constexpr const char* HINT_TEXT =
-    "Set your nickname, then create a room or pick one from the list to join it.";
+    "Create a room, practise against bots, or pick a room from the list to join it. Your "
+    "nickname is on the button at the top right.";
 
 std::optional<GeoPoint> own_position(const AppState& app) {
     return own_location(app.has_location, app.my_lat, app.my_lon);
