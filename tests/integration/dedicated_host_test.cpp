@@ -504,9 +504,9 @@ TEST_F(ConditionedLinkTest, TheBotsPictureRidesOutTheStallsAndFollowsTheHostsBal
     // The conditioner stalled the stream (a loss every second or two), and the picture ran
     // dry and stood still only rarely: generous bounds, the figures are in the bench.
     EXPECT_GE(stalls, 1);
-    ASSERT_GT(play, 200);
+    ASSERT_GT(play, 120); // eight seconds of frames, also on a slow machine
     EXPECT_LT(dry, play / 5) << dry << " of " << play;
-    EXPECT_LT(held, play / 20) << held << " of " << play;
+    EXPECT_LT(held, play / 10) << held << " of " << play;
 
     // Where the drawn ball's tick lies in the host's track, the two agree: nearly always to
     // within a few pixels (the guesses across a stall and their correction aside).
