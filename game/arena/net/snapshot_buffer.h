@@ -46,7 +46,9 @@ inline constexpr double TELEPORT_THRESHOLD = 80.0;  // world pixels, for neighbo
 inline constexpr double TELEPORT_PER_TICK = 12.0;   // threshold growth per tick of span
 // Adaptive mode.
 inline constexpr double LATENESS_MARGIN_TICKS = 1.0; // delay beyond the peak lateness
-inline constexpr double ADAPTIVE_DELAY_MAX = 15.0;   // ticks
+// The delay stays within the plain picture's bounds, so that the picture is never far behind
+// the host; a stall longer than it covers is bridged by the guess.
+inline constexpr double ADAPTIVE_DELAY_MAX = INTERP_DELAY_MAX; // ticks
 inline constexpr double EXTRAPOLATE_MAX_TICKS = 8.0; // how far past the newest the picture guesses
 // Behind its target by more than SNAP_RESYNC_ERROR the render tick runs up to this much
 // faster; only beyond ADAPTIVE_RESYNC_ERROR does it jump.

@@ -112,29 +112,32 @@ TEST(AdaptiveSmoothingTest, ArrivalPatterns) {
         const char* name;
         Link link;
         Smoothing smoothing;
-        int max_dry;                 // frames of 1800
+        int max_held;                // frames of 1800 standing still
         double min_delay, max_delay; // at the end, ticks
         int max_resyncs;
     } cases[] = {
         // A clean link: the delay stays where the plain picture has it, nothing runs dry.
         {"steady 60/s", steady(), Smoothing::ADAPTIVE, 0, 3.0, 3.0, 0},
         {"steady 60/s, plain", steady(), Smoothing::PLAIN, 0, 3.0, 3.0, 0},
-        // 200 ms stalls every two seconds: after the first the delay covers them.
-        {"200 ms stalls", stalling(2.0, 0.2), Smoothing::ADAPTIVE, 60, 10.0, ADAPTIVE_DELAY_MAX, 0},
+        // 200 ms stalls every two seconds: the delay at its largest and the guess cover them.
+        {"200 ms stalls", stalling(2.0, 0.2), Smoothing::ADAPTIVE, 20, ADAPTIVE_DELAY_MAX,
+         ADAPTIVE_DELAY_MAX, 0},
         {"200 ms stalls, plain", stalling(2.0, 0.2), Smoothing::PLAIN, 1800, 3.0, 3.0, 30},
         // What a fast retransmit does to a 60 ms round trip: 100 ms stalls every second and a
-        // half. The delay covers them and not much more.
-        {"100 ms stalls", stalling(1.5, 0.1), Smoothing::ADAPTIVE, 12, 6.0, 9.0, 0},
-        // Stalls longer than the largest delay: bridged, then caught up without a jump.
-        {"450 ms stalls", stalling(3.0, 0.45), Smoothing::ADAPTIVE, 400, 10.0, ADAPTIVE_DELAY_MAX,
-         0},
+        // half. The delay grows to its largest and the guess bridges the rest.
+        {"100 ms stalls", stalling(1.5, 0.1), Smoothing::ADAPTIVE, 5, ADAPTIVE_DELAY_MAX,
+         ADAPTIVE_DELAY_MAX, 0},
+        // Stalls longer than delay and guess together: held a while, then caught up without a
+        // jump.
+        {"450 ms stalls", stalling(3.0, 0.45), Smoothing::ADAPTIVE, 200, ADAPTIVE_DELAY_MAX,
+         ADAPTIVE_DELAY_MAX, 0},
         // Stalls for ten seconds, then a clean link: the delay sinks back to the start.
         {"recovering link", stalling(2.0, 0.2, 10.0), Smoothing::ADAPTIVE, 60, 3.0, 3.0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const LinkRun run = play(c.link, 30.0, c.smoothing);
-        EXPECT_LE(run.counters.dry_frames, c.max_dry);
+        EXPECT_LE(run.counters.held_frames, c.max_held) << run.counters.dry_frames << " dry";
         EXPECT_GE(run.final_delay, c.min_delay);
         EXPECT_LE(run.final_delay, c.max_delay);
         EXPECT_LE(run.counters.resync_jumps, c.max_resyncs);
@@ -169,7 +172,7 @@ TEST(AdaptiveSmoothingTest, TheLinksLatenessOutlivesACountdown) {
         buffer.update_client_interpolation(match, FRAME);
     }
     const double learnt = buffer.interp_delay();
-    ASSERT_GT(learnt, 10.0);
+    ASSERT_DOUBLE_EQ(learnt, ADAPTIVE_DELAY_MAX);
     for (int frame = 0; frame < 3 * 60; ++frame) { // the countdown: states of the held tick
         if (frame % 6 == 0)
             buffer.push_snapshot(match, next - 1, {}, {}, {});
@@ -183,7 +186,7 @@ TEST(AdaptiveSmoothingTest, TheLinksLatenessOutlivesACountdown) {
         buffer.push_snapshot(match, next++, {}, {}, {});
         buffer.update_client_interpolation(match, FRAME);
     }
-    EXPECT_GT(buffer.interp_delay(), INTERP_DELAY_TICKS + 5.0) << "sinking, not started over";
+    EXPECT_GT(buffer.interp_delay(), INTERP_DELAY_TICKS + 1.0) << "sinking, not started over";
     EXPECT_EQ(buffer.smoothness().resync_jumps, 0);
     EXPECT_EQ(buffer.smoothness().dry_frames, 0);
     EXPECT_NEAR(buffer.smoothness().longest_gap_s, FRAME, 1e-9) << "the countdown is no gap";
