@@ -537,6 +537,10 @@ bool Arena::set_bot_count(int count) {
     return true;
 }
 
+int Arena::bot_count() const {
+    return _host_bots.count();
+}
+
 bool Arena::set_bot_level(std::string_view level) {
     const std::optional<BotLevel> parsed = parse_bot_level(level);
     if (!parsed || !_match.identity.is_host)

@@ -157,6 +157,7 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost, publi
     WallTime local_time() const override;
     void set_setup_state(const SetupState& state) override;
     bool set_bot_count(int count) override;
+    int bot_count() const override;
     bool set_bot_level(std::string_view level) override;
     // The computer players this host runs in its room.
     const HostBots& host_bots() const { return _host_bots; }

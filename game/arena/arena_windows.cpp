@@ -90,6 +90,8 @@ void Arena::_connect_windows() {
             [this](bool value) { _chat.on_setup_auto_assign_requested(value); });
         c += host->setup_self_assign_changed.connect(
             [this](bool value) { _chat.on_setup_self_assign_requested(value); });
+        c += host->setup_bot_count_changed.connect(
+            [this](int64_t count) { _chat.on_setup_bot_count_requested(count); });
         host->set_players_source(_match.players);
         if (ChatWindow* chat = host->chat_window())
             chat->set_unread_badge(_menu_buttons);
@@ -277,7 +279,7 @@ void Arena::self_assign_changed(bool on) {
 void Arena::set_setup_state(const SetupState& state) {
     if (_window_host)
         _window_host->set_setup_state(state.time_limit, state.goal_limit, state.field_size,
-                                      state.auto_assign, state.self_assign);
+                                      state.auto_assign, state.self_assign, state.bot_count);
 }
 
 } // namespace kw

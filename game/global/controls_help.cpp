@@ -77,4 +77,9 @@ std::string controls_help_list() {
     return out;
 }
 
+std::string action_keys_text(std::string_view action, std::string_view separator) {
+    const ActionBinding* b = find_binding(action);
+    return b ? joined_keys(*b, separator) : std::string();
+}
+
 } // namespace kw

@@ -5,6 +5,7 @@
 // screen, and a list with the gamepad buttons for `kickwire --help` and the README.
 
 #include <string>
+#include <string_view>
 
 namespace kw {
 
@@ -12,5 +13,7 @@ namespace kw {
 std::string controls_help_line();
 // One line per action: "  kick             Space or X; gamepad: A".
 std::string controls_help_list();
+// The keys bound to one action, joined ("PgUp"); "" for an action without keys.
+std::string action_keys_text(std::string_view action, std::string_view separator = " / ");
 
 } // namespace kw

@@ -236,20 +236,24 @@ void ChatController::_cmd_help() {
 }
 
 void ChatController::_cmd_bots(std::string_view arg) {
-    std::string usage = "Usage: /bots <0-";
-    usage += std::to_string(MAX_HOST_BOTS) + ">";
-    const std::optional<int64_t> count = parse_whole_number(arg);
-    if (!count || *count < 0 || *count > MAX_HOST_BOTS) {
-        console_error(usage);
-        return;
+    // Not a number answers with the usage, as a number out of range does.
+    const int64_t count = parse_whole_number(arg).value_or(-1);
+    if (apply_bot_count(count))
+        console_success("Bots set to " + in_quotes(std::to_string(count)) + ".");
+}
+
+bool ChatController::apply_bot_count(int64_t count) {
+    if (count < 0 || count > MAX_HOST_BOTS) {
+        console_error("Usage: /bots <0-" + std::to_string(MAX_HOST_BOTS) + ">");
+        return false;
     }
     if (_refuse_on_client())
-        return;
-    if (!_host.set_bot_count(static_cast<int>(*count))) {
+        return false;
+    if (!_host.set_bot_count(static_cast<int>(count))) {
         console_error("No bots in this room.");
-        return;
+        return false;
     }
-    console_success("Bots set to " + in_quotes(std::to_string(*count)) + ".");
+    return true;
 }
 
 void ChatController::_cmd_bot_level(std::string_view arg) {
@@ -386,8 +390,8 @@ bool ChatController::apply_goal_limit(int64_t goals) {
 // ---- setup window ----
 
 SetupState ChatController::setup_state() const {
-    return {_match.settings.time_limit, _match.settings.goal_limit, _match.settings.field_mode,
-            _match.settings.auto_assign, _match.settings.self_assign};
+    return {_match.settings.time_limit,  _match.settings.goal_limit,  _match.settings.field_mode,
+            _match.settings.auto_assign, _match.settings.self_assign, _host.bot_count()};
 }
 
 void ChatController::_answer_setup() {
@@ -417,6 +421,11 @@ void ChatController::on_setup_time_limit_requested(int64_t minutes) {
 
 void ChatController::on_setup_goal_limit_requested(int64_t goals) {
     apply_goal_limit(goals);
+    _answer_setup();
+}
+
+void ChatController::on_setup_bot_count_requested(int64_t count) {
+    apply_bot_count(count);
     _answer_setup();
 }
 

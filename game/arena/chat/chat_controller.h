@@ -1,8 +1,8 @@
 #pragma once
 
 // The arena's chat logic: every line the local player submits, the host's routing of every
-// chat line (its own and the clients'), the slash commands and the five guarded changes of
-// the match settings, which the setup window shares with the commands.
+// chat line (its own and the clients'), the slash commands and the guarded changes of the
+// match settings and of the host's bot count, which the setup window shares with the commands.
 //
 // The host is the hub: `host_broadcast_chat` is the single entry point through which each
 // chat line on the host is relayed (team lines only to the sender's team) and shown. Command
@@ -32,13 +32,14 @@ inline constexpr Color TEAM_MESSAGE_COLOR{1.0f, 70.0f / 255.0f, 122.0f / 255.0f,
 inline constexpr size_t LABEL_CHARS = 2;
 inline constexpr int MAX_HOST_BOTS = 22; // two full sides
 
-// The five match settings as the setup window shows them.
+// The match settings and the host's bot count as the setup window shows them.
 struct SetupState {
     double time_limit = 0.0; // seconds
     int goal_limit = 0;
     std::string field_size;
     bool auto_assign = false;
     bool self_assign = false;
+    int bot_count = 0;
     bool operator==(const SetupState&) const = default;
 };
 
@@ -56,6 +57,7 @@ class ChatHost {
     // "normal", "hard"). False when this arena runs none, or for an unknown level.
     virtual bool set_bot_count(int /*count*/) { return false; }
     virtual bool set_bot_level(std::string_view /*level*/) { return false; }
+    virtual int bot_count() const { return 0; }
 };
 
 class ChatController {
@@ -81,6 +83,7 @@ class ChatController {
     bool apply_field_size(std::string_view new_mode);
     bool apply_time_limit(int64_t minutes);
     bool apply_goal_limit(int64_t goals);
+    bool apply_bot_count(int64_t count);
 
     // The setup window's requests: the same changes, each answered with the whole setup state,
     // accepted or refused.
@@ -89,6 +92,7 @@ class ChatController {
     void on_setup_self_assign_requested(bool value);
     void on_setup_time_limit_requested(int64_t minutes);
     void on_setup_goal_limit_requested(int64_t goals);
+    void on_setup_bot_count_requested(int64_t count);
 
     // "[hh:mm]" of the local time.
     std::string console_ts() const;

@@ -1,11 +1,11 @@
 #pragma once
 
 // SetupWindow: the host's match settings while the match is stopped (the window host's child
-// "SetupWindow"). Five buttons, each showing one setting; a press steps the setting to its next
-// option, shows it at once and reports it. The window decides nothing: the arena applies each
-// request through the guarded changes the slash commands use and hands its actual values back
-// through configure(), accepted or refused, so a caption never keeps a refused value.
-// The keys move over the five buttons in the order of the rows.
+// "SetupWindow"). Six buttons, each showing one setting (the last the host's bot count); a
+// press steps the setting to its next option, shows it at once and reports it. The window decides
+// nothing: the arena applies each request through the guarded changes the slash commands use and
+// hands its actual values back through configure(), accepted or refused, so a caption never keeps a
+// refused value. The keys move over the six buttons in the order of the rows.
 
 #include "engine/core/signal.h"
 #include "game/arena/ui/window_panel.h"
@@ -27,13 +27,15 @@ class SetupWindow final : public WindowPanel {
                                                                      "large"};
     static constexpr std::array<std::string_view, 4> FIELD_SIZE_LABELS{"MINI", "SMALL", "MEDIUM",
                                                                        "LARGE"};
+    static constexpr std::array<int64_t, 6> BOT_OPTIONS{0, 1, 3, 5, 9, 21};
 
     SetupWindow();
 
     // The arena's values: the time limit in seconds, the field size a key. A value that is
-    // not among the options shows as the first option.
+    // not among the options shows as the first option, except the bot count, which shows as
+    // it is and steps on to the next larger option.
     void configure(double time_limit, int64_t goal_limit, std::string_view field_mode,
-                   bool auto_assign, bool self_assign);
+                   bool auto_assign, bool self_assign, int64_t bot_count);
 
     // A press asked for a new value (the window host passes them on prefixed "setup_").
     Signal<int64_t> time_limit_changed; // minutes
@@ -41,6 +43,7 @@ class SetupWindow final : public WindowPanel {
     Signal<const std::string&> field_size_changed; // a key of FIELD_SIZE_KEYS
     Signal<bool> auto_assign_changed;
     Signal<bool> self_assign_changed;
+    Signal<int64_t> bot_count_changed;
 
   private:
     void _on_time_pressed();
@@ -48,6 +51,7 @@ class SetupWindow final : public WindowPanel {
     void _on_field_pressed();
     void _on_auto_assign_pressed();
     void _on_self_assign_pressed();
+    void _on_bots_pressed();
     void _refresh_captions();
 
     Button* _time_button = nullptr;
@@ -55,11 +59,13 @@ class SetupWindow final : public WindowPanel {
     Button* _field_button = nullptr;
     Button* _auto_assign_button = nullptr;
     Button* _self_assign_button = nullptr;
+    Button* _bots_button = nullptr;
     size_t _time_index = 0;
     size_t _goal_index = 0;
     size_t _field_index = 0;
     bool _auto_assign = false;
     bool _self_assign = false;
+    int64_t _bot_count = 0;
     ConnectionBag _connections;
 };
 

@@ -14,6 +14,7 @@
 #include "game/arena/match/team_catalogue.h"
 #include "game/arena/ui/ui_icons.h"
 #include "game/arena/ui/window_title_bar.h"
+#include "game/global/controls_help.h"
 
 #include <algorithm>
 #include <cctype>
@@ -84,6 +85,7 @@ TeamWindow::TeamWindow(const UiIcons& icons, const TeamCatalogue& teams,
       _columns(std::make_unique<std::array<ColumnParts, 3>>()) {
     _build(icons);
     _refresh_footer_and_header();
+    _refresh_hint();
 }
 
 TeamWindow::~TeamWindow() = default;
@@ -150,6 +152,13 @@ void TeamWindow::_build(const UiIcons& icons) {
             [this, c](InputEvent& e) { _on_column_pressed(c, e); });
     }
 
+    _hint = body->emplace_child<Label>("", "Hint");
+    _hint->set_font(th.font_medium());
+    _hint->set_font_size(HINT_FONT_SIZE);
+    _hint->set_h_align(HAlign::Center);
+    _hint->set_color(th.text_dim);
+    _hint->set_visible(false);
+
     _footer = body->emplace_child<Grid>("Footer", 2);
     _footer->set_separation(th.spacing + 2.0, th.spacing);
     _setup = _footer->emplace_child<Button>("Match setup", "SetupButton");
@@ -212,6 +221,7 @@ void TeamWindow::configure(std::string_view home_team_id, std::string_view away_
     _signature = _make_signature();
     _update_selection();
     _restyle_rows();
+    _refresh_hint();
 }
 
 void TeamWindow::set_match_state(bool stopped, bool paused) {
@@ -231,6 +241,7 @@ void TeamWindow::set_self_assign(bool value) {
     _self_assign = value;
     _update_selection();
     _restyle_rows();
+    _refresh_hint();
 }
 
 void TeamWindow::request_pause_toggle() {
@@ -276,6 +287,23 @@ void TeamWindow::_colour_headers() {
             parts.header->set_style(parts.header->style().with_bg(entry->colors[0]));
         parts.name->set_color(entry->colors.size() >= 2 ? entry->colors[1] : Color::white());
     }
+}
+
+// ---- the grandstand's hint ----
+
+std::string TeamWindow::self_assign_hint() {
+    const std::string prev = action_keys_text("prev_column");
+    const std::string next = action_keys_text("next_column");
+    if (prev.empty() || next.empty())
+        return "Click a side's column to join it.";
+    return "Click a side's column, or press " + prev + " / " + next + ", to join it.";
+}
+
+void TeamWindow::_refresh_hint() {
+    const bool in_grandstand = _players && _players->find(_identity.my_id) &&
+                               _column_of_player(_identity.my_id) == Column::Grandstand;
+    _hint->set_visible(!_identity.is_host && in_grandstand);
+    _hint->set_text(_self_assign ? self_assign_hint() : std::string(HOST_ASSIGNS_HINT));
 }
 
 // ---- lists ----
@@ -428,6 +456,7 @@ void TeamWindow::update(double dt) {
     _signature = std::move(signature);
     _rebuild_lists();
     _restyle_rows();
+    _refresh_hint();
 }
 
 // ---- pointer ----

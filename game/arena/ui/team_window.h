@@ -10,6 +10,8 @@
 // column over. With self-assignment on, a client moves itself only: a click on a column or
 // any row in it, or "prev_column"/"next_column", asks for that column's side. Every move is a
 // request (`team_assign_requested`); the window shows it once the players table has changed.
+// A client in the grandstand reads a line above the columns' foot on what comes next: the
+// host places the players, or, with self-assignment on, how to pick a side.
 //
 // The lists follow the players table (shared, never changed here): each frame while shown the
 // window compares a signature of ids, teams and names and rebuilds the rows when it differs,
@@ -55,6 +57,8 @@ class TeamWindow final : public WindowFrame {
     static constexpr double YOU_GAP = 6.0;
     static constexpr Color YOU_TINT{0.6f, 0.6f, 0.7f, 1.0f};
     static constexpr const char* NO_SIGNATURE = "<none>";
+    static constexpr const char* HOST_ASSIGNS_HINT = "The host puts players on a side.";
+    static constexpr int HINT_FONT_SIZE = 13;
 
     enum class Column { Home, Grandstand, Away };
     static constexpr std::array<Column, 3> COLUMNS{Column::Home, Column::Grandstand, Column::Away};
@@ -102,6 +106,10 @@ class TeamWindow final : public WindowFrame {
     Button& pause_button() const { return *_pause; }
     Button& start_button() const { return *_start; }
     Grid& footer() const { return *_footer; }
+    // What a client in the grandstand can do next; hidden for everyone else.
+    Label& hint_label() const { return *_hint; }
+    // The hint while self-assignment is on, with the keys the game binds.
+    static std::string self_assign_hint();
     Control& chat_shortcut() const;
     Control& menu_shortcut() const;
     TextureButton& close_button() const { return *_close; }
@@ -136,6 +144,7 @@ class TeamWindow final : public WindowFrame {
     void _restyle_rows();
     void _refresh_footer_and_header();
     void _colour_headers();
+    void _refresh_hint();
 
     void _on_row_pressed(const std::string& player_id, InputEvent& e);
     void _on_column_pressed(Column c, InputEvent& e);
@@ -159,6 +168,7 @@ class TeamWindow final : public WindowFrame {
 
     std::unique_ptr<std::array<ColumnParts, 3>> _columns;
     std::vector<Row> _rows;
+    Label* _hint = nullptr;
     Grid* _footer = nullptr;
     Button* _setup = nullptr;
     Button* _pause = nullptr;

@@ -39,6 +39,8 @@ void WindowHost::_wire_setup_window(SetupWindow& w) {
         w.auto_assign_changed.connect([this](bool v) { setup_auto_assign_changed.emit(v); });
     _window_connections +=
         w.self_assign_changed.connect([this](bool v) { setup_self_assign_changed.emit(v); });
+    _window_connections +=
+        w.bot_count_changed.connect([this](int64_t n) { setup_bot_count_changed.emit(n); });
 }
 
 void WindowHost::_wire_team_window(TeamWindow& w) {
@@ -148,9 +150,9 @@ void WindowHost::request_restart() {
 }
 
 void WindowHost::set_setup_state(double time_limit, int64_t goal_limit, std::string_view field_mode,
-                                 bool auto_assign, bool self_assign) {
+                                 bool auto_assign, bool self_assign, int64_t bot_count) {
     if (SetupWindow* w = setup_window())
-        w->configure(time_limit, goal_limit, field_mode, auto_assign, self_assign);
+        w->configure(time_limit, goal_limit, field_mode, auto_assign, self_assign, bot_count);
 }
 
 void WindowHost::input(InputEvent& e) {

@@ -62,7 +62,7 @@ class WindowHost final : public ModalLayer {
     // ---- to the setup window ----
     // The time limit in seconds, the field size a key.
     void set_setup_state(double time_limit, int64_t goal_limit, std::string_view field_mode,
-                         bool auto_assign, bool self_assign);
+                         bool auto_assign, bool self_assign, int64_t bot_count);
 
     TeamWindow* team_window() const;
     ChatWindow* chat_window() const;
@@ -92,6 +92,7 @@ class WindowHost final : public ModalLayer {
     Signal<const std::string&> setup_field_size_changed;
     Signal<bool> setup_auto_assign_changed;
     Signal<bool> setup_self_assign_changed;
+    Signal<int64_t> setup_bot_count_changed;
 
     // The menu's keys, before the controls.
     void input(InputEvent& e) override;

@@ -1,5 +1,6 @@
 #include "engine/core/input_map.h"
 #include "engine/ui/button.h"
+#include "game/arena/bot/host_bots.h"
 #include "game/arena/net/local_input.h"
 #include "game/arena/ui/menu_buttons.h"
 #include "game/arena/ui/preferences_window.h"
@@ -191,6 +192,11 @@ TEST(ArenaWindows, TheSetupWindowShowsTheArenasValuesAfterARefusedChange) {
     time.press(); // accepted while stopped
     EXPECT_DOUBLE_EQ(f.match().settings.time_limit, 360.0);
     EXPECT_EQ(time.text(), "6 MIN");
+    Button& bots = *f.host().find_child_as<Button>("BotsButton");
+    EXPECT_EQ(bots.text(), "0");
+    bots.press(); // the room takes its bot at once, and the caption the arena's count
+    EXPECT_TRUE(f.match().players.contains(std::string(HOST_BOT_ID_PREFIX) + "1"));
+    EXPECT_EQ(bots.text(), "1");
 
     f.start_match();
     f.host().show_window("SetupWindow");

@@ -39,6 +39,7 @@ class RecordingChatHost : public ChatHost {
             bot_counts.push_back(count);
         return runs_bots;
     }
+    int bot_count() const override { return bot_counts.empty() ? 0 : bot_counts.back(); }
     bool set_bot_level(std::string_view level) override {
         const bool known = level == "easy" || level == "normal" || level == "hard";
         if (known)
@@ -285,10 +286,22 @@ TEST(ChatCommands, SetupWindowGetsTheWholeStateAfterEveryRequest) {
     f.chat.on_setup_time_limit_requested(10);
     f.chat.on_setup_goal_limit_requested(5);      // unchanged
     f.chat.on_setup_field_size_requested("nope"); // refused
-    const SetupState after{600.0, 5, "mini", false, false};
-    EXPECT_EQ(f.host.setup_states, (std::vector<SetupState>{after, after, after}));
-    ASSERT_EQ(f.host.lines.size(), 1u);
+    f.chat.on_setup_bot_count_requested(9);
+    f.chat.on_setup_bot_count_requested(23); // refused
+    const SetupState after{600.0, 5, "mini", false, false, 0};
+    const SetupState with_bots{600.0, 5, "mini", false, false, 9};
+    EXPECT_EQ(f.host.setup_states,
+              (std::vector<SetupState>{after, after, after, with_bots, with_bots}));
+    ASSERT_EQ(f.host.lines.size(), 2u);
     EXPECT_EQ(f.host.lines[0], "[09:05] ERROR: Invalid size. Options: mini, small, medium, large.");
+    EXPECT_EQ(f.host.lines[1], "[09:05] ERROR: Usage: /bots <0-22>");
+
+    // A room that runs no bots hands back 0.
+    ChatFixture no_bots(true);
+    no_bots.host.runs_bots = false;
+    no_bots.chat.on_setup_bot_count_requested(3);
+    ASSERT_EQ(no_bots.host.setup_states.size(), 1u);
+    EXPECT_EQ(no_bots.host.setup_states[0].bot_count, 0);
 
     // A client's request is refused, and the window still hears the values it must show.
     ChatFixture client(false);

@@ -22,6 +22,7 @@ class SetupWindowTest : public UiFixture {
             window->field_size_changed.connect([this](const std::string& s) { note("field", s); }));
         conns.add(window->auto_assign_changed.connect([this](bool v) { note("auto", v); }));
         conns.add(window->self_assign_changed.connect([this](bool v) { note("self", v); }));
+        conns.add(window->bot_count_changed.connect([this](int64_t n) { note("bots", n); }));
         frame();
     }
 
@@ -45,27 +46,29 @@ struct Settings {
     int64_t goal_limit;
     std::string field;
     bool auto_assign, self_assign;
+    int64_t bots = 0;
 };
 
 TEST_F(SetupWindowTest, CaptionsShowTheConfiguredValuesOrTheFirstOption) {
     const struct {
         Settings in;
-        const char *time, *goals, *field, *auto_assign, *self_assign;
+        const char *time, *goals, *field, *auto_assign, *self_assign, *bots;
     } cases[] = {
-        {{480.0, 5, "medium", true, false}, "8 MIN", "5", "MEDIUM", "ON", "OFF"},
-        {{719.6, 10, "LARGE", false, true}, "12 MIN", "10", "LARGE", "OFF", "ON"},
-        // Off the option tables: the first option.
-        {{300.0, 2, "huge", false, false}, "4 MIN", "3", "MINI", "OFF", "OFF"},
-        {{-60.0, 11, "", false, false}, "4 MIN", "3", "MINI", "OFF", "OFF"},
+        {{480.0, 5, "medium", true, false, 3}, "8 MIN", "5", "MEDIUM", "ON", "OFF", "3"},
+        {{719.6, 10, "LARGE", false, true, 0}, "12 MIN", "10", "LARGE", "OFF", "ON", "0"},
+        // Off the option tables: the first option; the bot count as it is.
+        {{300.0, 2, "huge", false, false, 2}, "4 MIN", "3", "MINI", "OFF", "OFF", "2"},
+        {{-60.0, 11, "", false, false, 22}, "4 MIN", "3", "MINI", "OFF", "OFF", "22"},
     };
     for (const auto& c : cases) {
         window->configure(c.in.time_limit, c.in.goal_limit, c.in.field, c.in.auto_assign,
-                          c.in.self_assign);
+                          c.in.self_assign, c.in.bots);
         EXPECT_EQ(caption("TimeLimitButton"), c.time) << c.in.time_limit;
         EXPECT_EQ(caption("GoalLimitButton"), c.goals) << c.in.goal_limit;
         EXPECT_EQ(caption("FieldSizeButton"), c.field) << c.in.field;
         EXPECT_EQ(caption("AutoAssignButton"), c.auto_assign);
         EXPECT_EQ(caption("SelfAssignButton"), c.self_assign);
+        EXPECT_EQ(caption("BotsButton"), c.bots);
     }
     EXPECT_TRUE(requests.empty()); // configuring asks for nothing
 }
@@ -94,10 +97,16 @@ TEST_F(SetupWindowTest, APressStepsToTheNextOptionShowsItAndAsksForIt) {
          std::string("mini")},
         {{600.0, 5, "mini", false, true}, "AutoAssignButton", "ON", "auto", true},
         {{600.0, 5, "mini", false, true}, "SelfAssignButton", "OFF", "self", false},
+        {{600.0, 5, "mini", false, false, 0}, "BotsButton", "1", "bots", int64_t{1}},
+        {{600.0, 5, "mini", false, false, 5}, "BotsButton", "9", "bots", int64_t{9}},
+        {{600.0, 5, "mini", false, false, 21}, "BotsButton", "0", "bots", int64_t{0}},
+        // A count between the options steps to the next larger one, one above all to 0.
+        {{600.0, 5, "mini", false, false, 2}, "BotsButton", "3", "bots", int64_t{3}},
+        {{600.0, 5, "mini", false, false, 22}, "BotsButton", "0", "bots", int64_t{0}},
     };
     for (const auto& c : cases) {
         window->configure(c.in.time_limit, c.in.goal_limit, c.in.field, c.in.auto_assign,
-                          c.in.self_assign);
+                          c.in.self_assign, c.in.bots);
         requests.clear();
         button(c.button).press();
         EXPECT_EQ(caption(c.button), c.caption) << c.button;
@@ -108,21 +117,27 @@ TEST_F(SetupWindowTest, APressStepsToTheNextOptionShowsItAndAsksForIt) {
 }
 
 TEST_F(SetupWindowTest, TheArenasAnswerReplacesTheAskedValue) {
-    window->configure(600.0, 5, "small", false, false);
+    window->configure(600.0, 5, "small", false, false, 0);
     button("FieldSizeButton").press();
     button("TimeLimitButton").press();
     EXPECT_EQ(caption("FieldSizeButton"), "MEDIUM"); // shown at once, before any answer
     EXPECT_EQ(caption("TimeLimitButton"), "12 MIN");
     // Refused: the arena hands back the values it kept.
-    window->configure(600.0, 5, "small", false, false);
+    window->configure(600.0, 5, "small", false, false, 0);
     EXPECT_EQ(caption("FieldSizeButton"), "SMALL");
     EXPECT_EQ(caption("TimeLimitButton"), "10 MIN");
     // The next press starts from the arena's value again.
     button("TimeLimitButton").press();
     EXPECT_EQ(requests.back(), (std::pair<std::string, Request>{"time", int64_t{12}}));
+
+    // A room without bots answers 0 to any count asked for.
+    button("BotsButton").press();
+    EXPECT_EQ(caption("BotsButton"), "1");
+    window->configure(600.0, 5, "small", false, false, 0);
+    EXPECT_EQ(caption("BotsButton"), "0");
 }
 
-TEST_F(SetupWindowTest, KeysMoveOverTheFiveButtonsWrappingAndConfirmPressesTheSelected) {
+TEST_F(SetupWindowTest, KeysMoveOverTheSixButtonsWrappingAndConfirmPressesTheSelected) {
     window->set_visible(true);
     frame();
 
@@ -130,11 +145,11 @@ TEST_F(SetupWindowTest, KeysMoveOverTheFiveButtonsWrappingAndConfirmPressesTheSe
         Key key;
         const char* focused;
     } moves[] = {
-        {Key::Left, "SelfAssignButton"}, // from the first to the last
+        {Key::Left, "BotsButton"},       // from the first to the last
         {Key::Right, "TimeLimitButton"}, // and on again
         {Key::Down, "GoalLimitButton"},  {Key::Down, "FieldSizeButton"},
         {Key::Up, "GoalLimitButton"},    {Key::Up, "TimeLimitButton"},
-        {Key::Up, "SelfAssignButton"},
+        {Key::Up, "BotsButton"},         {Key::Up, "SelfAssignButton"},
     };
     for (const auto& m : moves) {
         EXPECT_TRUE(key(m.key).handled);

@@ -232,6 +232,45 @@ TEST_F(TeamWindowTest, ASelfAssigningClientMovesOnlyItself) {
     EXPECT_TRUE(selected.empty());
 }
 
+TEST_F(TeamWindowTest, AClientInTheGrandstandReadsWhatComesNext) {
+    struct Case {
+        bool host;
+        std::string own_team;
+        bool self_assign;
+        bool shown;
+        std::string text;
+    };
+    const std::string pick = TeamWindow::self_assign_hint();
+    const Case cases[] = {
+        {false, "", false, true, TeamWindow::HOST_ASSIGNS_HINT},
+        {false, "", true, true, pick},
+        {false, HOME, false, false, ""},
+        {false, AWAY, true, false, ""},
+        {true, "", false, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.own_team + (c.host ? " host" : " client") + (c.self_assign ? " on" : ""));
+        identity.is_host = c.host;
+        players.clear();
+        player("me", c.own_team);
+        window->set_self_assign(c.self_assign);
+        open();
+        EXPECT_EQ(window->hint_label().is_visible(), c.shown);
+        if (c.shown)
+            EXPECT_EQ(window->hint_label().text(), c.text);
+    }
+    // The bound keys, and the line goes once the host has placed the player.
+    EXPECT_NE(pick.find("PgUp / PgDn"), std::string::npos);
+    identity.is_host = false;
+    players.clear();
+    player("me", "");
+    open();
+    EXPECT_TRUE(window->hint_label().is_visible());
+    player("me", HOME);
+    frame();
+    EXPECT_FALSE(window->hint_label().is_visible());
+}
+
 TEST_F(TeamWindowTest, FooterAndHeaderFollowTheMatchAndTheRole) {
     open();
     EXPECT_TRUE(window->footer().is_visible());

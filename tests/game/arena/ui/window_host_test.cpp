@@ -180,7 +180,7 @@ TEST_F(WindowHostTest, CallsToMissingWindowsAreSkipped) {
     empty->set_self_assign(true);
     empty->request_pause_toggle();
     empty->request_restart();
-    empty->set_setup_state(240, 5, "mini", false, false);
+    empty->set_setup_state(240, 5, "mini", false, false, 0);
     empty->show_window("TeamWindow");
     EXPECT_FALSE(empty->is_visible());
     EXPECT_EQ(empty->team_window(), nullptr);
