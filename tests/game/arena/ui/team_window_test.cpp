@@ -256,8 +256,9 @@ TEST_F(TeamWindowTest, AClientInTheGrandstandReadsWhatComesNext) {
         window->set_self_assign(c.self_assign);
         open();
         EXPECT_EQ(window->hint_label().is_visible(), c.shown);
-        if (c.shown)
+        if (c.shown) {
             EXPECT_EQ(window->hint_label().text(), c.text);
+        }
     }
     // The bound keys, and the line goes once the host has placed the player.
     EXPECT_NE(pick.find("PgUp / PgDn"), std::string::npos);
