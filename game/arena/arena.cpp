@@ -399,19 +399,12 @@ bool Arena::relay_fans_out() const {
 }
 
 void Arena::send_to_many(const std::vector<std::string>& peer_ids, const Json& payload) {
-    if (_options.replay)
-        return;
-    if (_host_bots.count() == 0)
-        return _app.send_to_many(peer_ids, payload);
-    std::vector<std::string> people;
-    for (const std::string& id : peer_ids) {
-        if (!_host_bots.is_bot(id))
-            people.push_back(id);
-    }
-    if (people.size() == 1)
-        _app.send_to(people.front(), payload);
-    else if (!people.empty())
-        _app.send_to_many(people, payload);
+    if (!_options.replay)
+        _app.send_to_many(peer_ids, payload);
+}
+
+bool Arena::is_local_player(const std::string& peer_id) const {
+    return _host_bots.is_bot(peer_id);
 }
 
 void Arena::chat_line(const ChatLine& line) {

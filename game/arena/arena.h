@@ -131,6 +131,7 @@ class Arena final : public Node, public ReplicationHooks, public ChatHost, publi
     void send_to(const std::string& peer_id, const Json& payload) override;
     bool relay_fans_out() const override;
     void send_to_many(const std::vector<std::string>& peer_ids, const Json& payload) override;
+    bool is_local_player(const std::string& peer_id) const override;
     void chat_line(const ChatLine& line) override;
     void log_line(std::string_view event, std::string_view name) override;
     void route_host_chat(const HostChatLine& line) override;

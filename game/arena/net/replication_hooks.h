@@ -9,6 +9,8 @@
 #include "engine/core/json_read.h"
 #include "game/arena/match/match_events.h"
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,13 +47,24 @@ class ReplicationHooks : public MatchEvents {
     virtual void send_to_many(const std::vector<std::string>& /*peer_ids*/,
                               const Json& /*payload*/) {}
 
-    // The same peer message to each of `peer_ids`: one relay message for them all when the
-    // relay fans out and they are several, else one each, in order.
+    // Host: a player this program steers itself (a host's bot), which nothing is sent to.
+    virtual bool is_local_player(const std::string& /*peer_id*/) const { return false; }
+
+    // The same peer message to each of `peer_ids` but the local players: one relay message
+    // for them all when the relay fans out and they are several, else one each, in order.
     void send_to_each(const std::vector<std::string>& peer_ids, const Json& payload) {
-        if (peer_ids.size() > 1 && relay_fans_out())
-            return send_to_many(peer_ids, payload);
+        const auto is_remote = [this](const std::string& id) { return !is_local_player(id); };
+        const auto remote = std::count_if(peer_ids.begin(), peer_ids.end(), is_remote);
+        if (remote > 1 && relay_fans_out()) {
+            if (static_cast<size_t>(remote) == peer_ids.size())
+                return send_to_many(peer_ids, payload);
+            std::vector<std::string> ids;
+            std::copy_if(peer_ids.begin(), peer_ids.end(), std::back_inserter(ids), is_remote);
+            return send_to_many(ids, payload);
+        }
         for (const std::string& id : peer_ids)
-            send_to(id, payload);
+            if (is_remote(id))
+                send_to(id, payload);
     }
 
     // Chat window lines: a player's line, and a join or leave notice.
