@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace kw {
 
@@ -125,14 +126,16 @@ void SnapshotBuffer::update_client_interpolation(const MatchState& match, double
     }
 
     const Vec2 previous_ball = _render_ball_pos;
-    _jumped = _restarted; // the render tick was set anew since the last frame
-    _restarted = false;
+    // A push restarted the render tick from the held picture: unlike a resync, its frame is
+    // counted like any other.
+    const bool restarted = std::exchange(_restarted, false);
+    _jumped = restarted;
     _advance_render_tick(delta);
     const Picture picture = _picture_at(match, _render_tick);
     if (_guess_withdrawn)
         _slide_from_shown(picture);
     _show(match, picture, delta);
-    _count_frame(picture, previous_ball, delta);
+    _count_frame(picture, previous_ball, delta, _jumped && !restarted);
 }
 
 void SnapshotBuffer::_update_delay() {
@@ -300,7 +303,8 @@ void SnapshotBuffer::_show(const MatchState& match, const Picture& picture, doub
     std::erase_if(_player_corrections, gone);
 }
 
-void SnapshotBuffer::_count_frame(const Picture& picture, Vec2 previous_ball, double delta) {
+void SnapshotBuffer::_count_frame(const Picture& picture, Vec2 previous_ball, double delta,
+                                  bool resynced) {
     ++_counters.frames;
     if (_host_holding_tick())
         return;
@@ -312,8 +316,8 @@ void SnapshotBuffer::_count_frame(const Picture& picture, Vec2 previous_ball, do
             ++_counters.held_frames;
     }
     // A jump moves the ball further in one frame than its velocity explains (standing
-    // still is what the dry counts tell).
-    if (!_jumped && !picture.ball_hard && !picture.kicked && delta > 0.0) {
+    // still is what the dry counts tell); a resync is counted as one of its own.
+    if (!resynced && !picture.ball_hard && !picture.kicked && delta > 0.0) {
         const Vec2 moved = _render_ball_pos - previous_ball;
         if (moved.length() > DRAWN_BALL_JUMP &&
             (moved - _render_ball_vel * delta).length() > DRAWN_BALL_JUMP)

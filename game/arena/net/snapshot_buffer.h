@@ -144,7 +144,7 @@ class SnapshotBuffer {
     // The error between what is shown and `picture` slides off from now on.
     void _slide_from_shown(const Picture& picture);
     void _show(const MatchState& match, const Picture& picture, double delta);
-    void _count_frame(const Picture& picture, Vec2 previous_ball, double delta);
+    void _count_frame(const Picture& picture, Vec2 previous_ball, double delta, bool resynced);
 
     Smoothing _smoothing;
     ArrivalLateness _lateness;
