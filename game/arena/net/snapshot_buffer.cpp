@@ -15,6 +15,14 @@ const Vec2* find_pos(const PositionSet& set, std::string_view id) {
     return it == set.end() ? nullptr : &it->second;
 }
 
+// Whether a player carried by both stands elsewhere in `after`.
+bool moves_a_player(const PositionSet& before, const PositionSet& after) {
+    return std::any_of(after.begin(), after.end(), [&](const auto& kv) {
+        const Vec2* was = find_pos(before, kv.first);
+        return was && was->distance_to(kv.second) > REFRESH_MOVE_DIST;
+    });
+}
+
 } // namespace
 
 Vec2 snap_lerp(Vec2 a, Vec2 b, double t, double span) {
@@ -42,13 +50,17 @@ void SnapshotBuffer::push_snapshot(MatchState& match, int64_t tick, Vec2 ball, V
     const bool host_held = _host_holding_tick();
     SnapshotEntry entry{tick, ball, bvel, pdata, hard};
     if (!new_tick && !_snap_buffer.empty()) {
-        // A full state that refreshes the newest tick frames after it came: the host has
-        // probably stopped ticking (a countdown, a pause) and may have moved everything.
-        if (_tick_idle > 0.0)
+        // The host's routine full state repeats the snapshot of its tick, and a loaded client
+        // may read it frames later, or a stall may bring it with the next ticks. Another
+        // full state of the same tick, or one that moved something, is what tells that the
+        // host has stopped ticking (a countdown, a pause) and may have moved everything; a
+        // ball it moved so is shown where it is. Nor may the refresh lose a bounce the
+        // snapshot reported.
+        const SnapshotEntry& newest = _snap_buffer.back();
+        const bool ball_moved = newest.ball.distance_to(entry.ball) > REFRESH_MOVE_DIST;
+        if (++_newest_refreshes > 1 || ball_moved || moves_a_player(newest.p, entry.p))
             _newest_refreshed = true;
-        // A full state between ticks carries the same tick: it refreshes the newest entry but
-        // must not lose a bounce the snapshot reported.
-        entry.hb = entry.hb || _snap_buffer.back().hb;
+        entry.hb = entry.hb || newest.hb || ball_moved;
         _snap_buffer.back() = std::move(entry);
     } else {
         if (_snap_buffer.empty()) {
@@ -89,6 +101,7 @@ void SnapshotBuffer::push_snapshot(MatchState& match, int64_t tick, Vec2 ball, V
             std::max(_counters.max_lateness_ticks, _lateness.arrived(_clock, tick));
         _tick_idle = 0.0;
         _newest_refreshed = false;
+        _newest_refreshes = 0;
     }
     _snap_newest_tick = tick;
     _snap_idle = 0.0;
@@ -148,7 +161,8 @@ void SnapshotBuffer::_update_delay() {
 
 bool SnapshotBuffer::_host_holding_tick() const {
     // Full states keep coming (ten a second) while the tick stands still.
-    return _tick_idle > SNAP_IDLE_TIME && _snap_idle + 0.5 * FULL_STATE_INTERVAL < _tick_idle;
+    return _newest_refreshed && _tick_idle > SNAP_IDLE_TIME &&
+           _snap_idle + 0.5 * FULL_STATE_INTERVAL < _tick_idle;
 }
 
 void SnapshotBuffer::_advance_render_tick(double delta) {
@@ -337,6 +351,7 @@ void SnapshotBuffer::reset(Vec2 ball_pos) {
     _snap_idle = 0.0;
     _tick_idle = 0.0;
     _newest_refreshed = false;
+    _newest_refreshes = 0;
     _snap_resync = true;
     _render_ball_pos = ball_pos;
     _render_ball_vel = {};
