@@ -23,6 +23,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -235,7 +236,8 @@ class Connection final : public PeerSink,
         _server.accepted.fetch_add(1);
         const LinkFaults& faults = server.config.faults;
         if (faults.enabled())
-            _conditioner.emplace(faults, SystemClock::instance(), next_fault_seed(faults));
+            _conditioner = std::make_unique<LinkConditioner>(faults, SystemClock::instance(),
+                                                             next_fault_seed(faults));
     }
 
     ~Connection() override {
@@ -335,7 +337,8 @@ class Connection final : public PeerSink,
     bool _socket_closed = false;
 
     std::mutex _fault_mutex; // guards the conditioner; taken before _out_mutex, never inside it
-    std::optional<LinkConditioner> _conditioner;
+    // Only when faults are on: its random engine alone is larger than an idle connection.
+    std::unique_ptr<LinkConditioner> _conditioner;
 
     template <class F> void _post(F f) {
         net::post(_ioc, [self = this->shared_from_this(), f = std::move(f)]() { f(*self); });
