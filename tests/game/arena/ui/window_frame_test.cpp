@@ -108,10 +108,11 @@ TEST_F(WindowFrameTest, EveryWindowFitsTheScreenCentredWithItsTextLegibleAndScal
                 SCOPED_TRACE(text.text);
                 EXPECT_GE(px, 10.0);
                 EXPECT_TRUE(inside(r, text.transform.apply(text.baseline_left)));
-                if (&screen == &screens[0])
+                if (&screen == &screens[0]) {
                     first_sizes.emplace(text.text, px);
-                else if (screen.times_first > 0.0)
+                } else if (screen.times_first > 0.0) {
                     EXPECT_NEAR(px, screen.times_first * first_sizes.at(text.text), 0.01);
+                }
                 if (text.text == b.title) {
                     title_drawn = true;
                     EXPECT_GE(px, screen.title_min);
