@@ -54,7 +54,7 @@ void Arena::_build_windows() {
             return _app.load_setting(key, fallback);
         },
         [this](std::span<const SettingEntry> entries) { _app.save_settings(entries); }));
-    for (WindowPanel* window : std::initializer_list<WindowPanel*>{chat, setup, preferences})
+    for (WindowFrame* window : std::initializer_list<WindowFrame*>{chat, setup, preferences})
         window->set_close_icon(icons.close);
     _window_host = add_child(std::move(host));
 }

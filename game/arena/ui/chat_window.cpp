@@ -15,7 +15,7 @@ namespace kw {
 
 namespace {
 
-constexpr Vec2 LINES_SIZE{460, 250}; // pixels at a ui scale of 1
+constexpr Vec2 LINES_SIZE{360, 240}; // design pixels
 constexpr const char* FONT_NICK = "assets/fonts/ZTNature-Black.ttf";
 constexpr const char* FONT_TEXT = "assets/fonts/ZTNature-Medium.ttf";
 
@@ -35,7 +35,7 @@ std::string trim_submitted_text(std::string_view text) {
     return std::string(text.substr(begin, end - begin));
 }
 
-ChatWindow::ChatWindow() : WindowPanel(NAME, "Chat") {
+ChatWindow::ChatWindow() : WindowFrame(NAME, "Chat") {
     const Theme& th = Theme::get();
     _fonts = {Font::load(FONT_NICK), Font::load(FONT_TEXT)};
 
@@ -43,12 +43,12 @@ ChatWindow::ChatWindow() : WindowPanel(NAME, "Chat") {
     _lines->set_size_flags(SIZE_EXPAND_FILL, SIZE_EXPAND_FILL);
     _lines->set_separation(3);
     _lines->set_margins(Margins::all(th.spacing_small));
+    _lines->set_custom_minimum_size(LINES_SIZE);
 
     _field = body().emplace_child<LineEdit>("ChatInput");
     _field->set_max_length(FIELD_MAX_CHARS);
     _field->set_placeholder("Say something, or /help for the commands");
     _field->set_focus_mode(FocusMode::All);
-    on_ui_scale([this](double s) { _lines->set_custom_minimum_size(LINES_SIZE * s); });
 
     _submitted = _field->text_submitted.connect(
         [this](const std::string& text) { _on_field_submitted(text); });

@@ -14,7 +14,7 @@
 
 #include "engine/core/signal.h"
 #include "game/arena/ui/chat_entry.h"
-#include "game/arena/ui/window_panel.h"
+#include "game/arena/ui/window_frame.h"
 
 #include <deque>
 #include <string>
@@ -26,7 +26,7 @@ class LineEdit;
 class ScrollList;
 class UnreadBadge;
 
-class ChatWindow : public WindowPanel {
+class ChatWindow : public WindowFrame {
   public:
     static constexpr const char* NAME = "ChatWindow";
     static constexpr size_t MAX_MESSAGES = 12;

@@ -4,7 +4,7 @@
 #include "engine/core/scene_tree.h"
 #include "engine/ui/texture_rect.h"
 #include "game/arena/ui/ui_icons.h"
-#include "game/arena/ui/window_panel.h"
+#include "game/arena/ui/window_frame.h"
 
 #include <algorithm>
 #include <cmath>
@@ -108,8 +108,7 @@ void MenuButtons::_fit_to_window(Vec2 window) {
     if (window == _fitted_window)
         return;
     _fitted_window = window;
-    const double scale =
-        std::max(1.0, std::min(window.x / UI_REFERENCE_WINDOW.x, window.y / UI_REFERENCE_WINDOW.y));
+    const double scale = window_ui_scale(window, {});
     const double size = std::round(std::max(MIN_BUTTON_SIZE, BUTTON_SIZE * scale));
     const double gap = std::round(size * 0.2);
     set_separation(gap);

@@ -12,10 +12,10 @@ namespace kw {
 
 namespace {
 
-// Pixels at scale 1: a stepper (minus, value, plus) is as wide as a value button.
-constexpr double STEP_BUTTON_WIDTH = 50.0;
-constexpr double STEP_VALUE_WIDTH = 60.0;
-constexpr double COLUMN_GAP = 34.0;
+// Design pixels: a stepper (minus, value, plus) is as wide as a value button.
+constexpr double STEP_BUTTON_WIDTH = 37.5;
+constexpr double STEP_VALUE_WIDTH = 45.0;
+constexpr double COLUMN_GAP = 25.5;
 
 double number_or(const SettingValue& v, double fallback) {
     if (const auto* d = std::get_if<double>(&v))
@@ -49,7 +49,7 @@ std::string tenths_text(double v) {
 } // namespace
 
 PreferencesWindow::PreferencesWindow(const SettingReader& load, SettingsWriter save)
-    : WindowPanel("PreferencesWindow", "PREFERENCES"), _save(std::move(save)) {
+    : WindowFrame("PreferencesWindow", "PREFERENCES"), _save(std::move(save)) {
     set_visible(false);
     _load(load);
     _build();
@@ -76,10 +76,10 @@ void PreferencesWindow::_load(const SettingReader& load) {
 
 void PreferencesWindow::_build() {
     auto* columns = body().emplace_child<HBox>("Columns");
-    auto* left = columns->emplace_child<VBox>("LeftColumn");
-    auto* right = columns->emplace_child<VBox>("RightColumn");
+    columns->set_separation(COLUMN_GAP);
+    VBox* left = &add_rows(*columns, "LeftColumn");
+    VBox* right = &add_rows(*columns, "RightColumn");
     right->set_size_flags(SIZE_FILL, SIZE_SHRINK_BEGIN);
-    on_ui_scale([columns](double s) { columns->set_separation(COLUMN_GAP * s); });
 
     auto stepper = [this](Control& parent, const char* caption, const char* name) {
         HBox& row = add_row(parent, caption);
@@ -102,15 +102,12 @@ void PreferencesWindow::_build() {
 
     add_group_heading(*right, "SOUND");
     std::tie(_volume_minus, _volume_value, _volume_plus) = stepper(*right, "Volume", "Volume");
-    _touch_group = right->emplace_child<VBox>("TouchGroup");
+    _touch_group = &add_rows(*right, "TouchGroup");
     add_group_heading(*_touch_group, "TOUCH CONTROLS");
     _joystick_mode = &add_value_button(add_row(*_touch_group, "Joystick"), "JoystickModeButton");
     _control_positions =
         &add_value_button(add_row(*_touch_group, "Positions"), "ControlPositionsButton");
     _control_positions->set_text("ADJUST");
-
-    for (VBox* column : {left, right, static_cast<VBox*>(_touch_group)})
-        on_ui_scale([column](double s) { column->set_separation(10.0 * s); });
 }
 
 void PreferencesWindow::_connect_buttons() {

@@ -14,7 +14,7 @@
 // mode, control positions), over the first eight while the touch group is hidden.
 
 #include "engine/core/signal.h"
-#include "game/arena/ui/window_panel.h"
+#include "game/arena/ui/window_frame.h"
 #include "game/arena/view/arena_preferences.h"
 #include "game/global/settings_store.h"
 
@@ -31,7 +31,7 @@ class Label;
 // Several settings in one write of the settings file (AppState::save_settings).
 using SettingsWriter = std::function<void(std::span<const SettingEntry> entries)>;
 
-class PreferencesWindow final : public WindowPanel {
+class PreferencesWindow final : public WindowFrame {
   public:
     static constexpr std::string_view KEY_ZOOM = "camera_base_zoom";
     static constexpr std::string_view KEY_FOCUS = "camera_focus_mode";

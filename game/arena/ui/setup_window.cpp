@@ -22,9 +22,9 @@ template <class Options> size_t next_index(const Options& options, size_t index)
 
 } // namespace
 
-SetupWindow::SetupWindow() : WindowPanel("SetupWindow", "MATCH SETUP") {
+SetupWindow::SetupWindow() : WindowFrame("SetupWindow", "MATCH SETUP") {
     set_visible(false);
-    VBox& rows = body();
+    VBox& rows = add_rows(body(), "Rows");
     _time_button = &add_value_button(add_row(rows, "Time limit"), "TimeLimitButton");
     _goal_button = &add_value_button(add_row(rows, "Goal limit"), "GoalLimitButton");
     _field_button = &add_value_button(add_row(rows, "Field size"), "FieldSizeButton");

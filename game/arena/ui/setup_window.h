@@ -8,7 +8,7 @@
 // refused value. The keys move over the six buttons in the order of the rows.
 
 #include "engine/core/signal.h"
-#include "game/arena/ui/window_panel.h"
+#include "game/arena/ui/window_frame.h"
 
 #include <array>
 #include <cstdint>
@@ -19,7 +19,7 @@ namespace kw {
 
 class Button;
 
-class SetupWindow final : public WindowPanel {
+class SetupWindow final : public WindowFrame {
   public:
     static constexpr std::array<int64_t, 5> TIME_OPTIONS{4, 6, 8, 10, 12}; // minutes
     static constexpr std::array<int64_t, 8> GOAL_OPTIONS{3, 4, 5, 6, 7, 8, 9, 10};

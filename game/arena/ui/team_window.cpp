@@ -81,7 +81,7 @@ std::string_view TeamWindow::column_key(Column c) {
 
 TeamWindow::TeamWindow(const UiIcons& icons, const TeamCatalogue& teams,
                        const LocalIdentity& identity)
-    : WindowFrame(NAME, DESIGN_SIZE), _teams(teams), _identity(identity),
+    : WindowFrame(NAME, "TEAMS", DESIGN_SIZE), _teams(teams), _identity(identity),
       _columns(std::make_unique<std::array<ColumnParts, 3>>()) {
     _build(icons);
     _refresh_footer_and_header();
@@ -94,12 +94,9 @@ TeamWindow::~TeamWindow() = default;
 
 void TeamWindow::_build(const UiIcons& icons) {
     const Theme& th = Theme::get();
-    auto* body = panel().emplace_child<VBox>("Body");
-    body->set_preset(LayoutPreset::FullRect);
-    body->set_separation(th.spacing + 4.0);
-
-    auto* title = body->emplace_child<WindowTitleBar>("TEAMS", icons.close);
-    _close = &title->close_button();
+    set_close_icon(icons.close);
+    VBox* content = &body();
+    WindowTitleBar* title = &title_bar();
     const auto add_shortcut = [&](const char* name, std::shared_ptr<Texture> icon, const char* tip,
                                   Signal<>& notification) {
         auto image = std::make_unique<TextureRect>(name, std::move(icon));
@@ -120,7 +117,7 @@ void TeamWindow::_build(const UiIcons& icons) {
     _chat_shortcut = add_shortcut("ChatButton", icons.chat, "Chat", chat_requested);
     _menu_shortcut = add_shortcut("MenuButton", icons.menu, "Menu", menu_requested);
 
-    auto* columns = body->emplace_child<HBox>("Columns");
+    auto* columns = content->emplace_child<HBox>("Columns");
     columns->set_separation(th.spacing + 2.0);
     columns->set_size_flags(SIZE_FILL, SIZE_EXPAND_FILL);
     for (Column c : COLUMNS) {
@@ -152,14 +149,14 @@ void TeamWindow::_build(const UiIcons& icons) {
             [this, c](InputEvent& e) { _on_column_pressed(c, e); });
     }
 
-    _hint = body->emplace_child<Label>("", "Hint");
+    _hint = content->emplace_child<Label>("", "Hint");
     _hint->set_font(th.font_medium());
     _hint->set_font_size(HINT_FONT_SIZE);
     _hint->set_h_align(HAlign::Center);
     _hint->set_color(th.text_dim);
     _hint->set_visible(false);
 
-    _footer = body->emplace_child<Grid>("Footer", 2);
+    _footer = content->emplace_child<Grid>("Footer", 2);
     _footer->set_separation(th.spacing + 2.0, th.spacing);
     _setup = _footer->emplace_child<Button>("Match setup", "SetupButton");
     _pause = _footer->emplace_child<Button>("Pause", "PauseButton");
@@ -270,7 +267,7 @@ void TeamWindow::_refresh_footer_and_header() {
     // button only then, since a stopped match comes back to this window anyway.
     _chat_shortcut->set_visible(_stopped);
     _menu_shortcut->set_visible(_stopped);
-    _close->set_visible(!_stopped);
+    close_button().set_visible(!_stopped);
 }
 
 void TeamWindow::_colour_headers() {

@@ -36,7 +36,6 @@ class Grid;
 class Label;
 class PlayersTable;
 class TeamCatalogue;
-class TextureButton;
 class TextureRect;
 class VBox;
 struct LocalIdentity;
@@ -112,7 +111,6 @@ class TeamWindow final : public WindowFrame {
     static std::string self_assign_hint();
     Control& chat_shortcut() const;
     Control& menu_shortcut() const;
-    TextureButton& close_button() const { return *_close; }
     // How many times the lists were built, for telling a rebuild from none.
     int rebuild_count() const { return _rebuilds; }
 
@@ -175,7 +173,6 @@ class TeamWindow final : public WindowFrame {
     Button* _start = nullptr;
     TextureRect* _chat_shortcut = nullptr;
     TextureRect* _menu_shortcut = nullptr;
-    TextureButton* _close = nullptr;
     ConnectionBag _connections;
     ConnectionBag _row_connections;
 };

@@ -6,8 +6,7 @@
 
 namespace kw {
 
-WindowTitleBar::WindowTitleBar(std::string title, std::shared_ptr<Texture> close_icon)
-    : HBox("TitleBar") {
+WindowTitleBar::WindowTitleBar(std::string title) : HBox("TitleBar") {
     const Theme& th = Theme::get();
     set_separation(th.spacing);
     set_custom_minimum_size({0, HEIGHT});
@@ -15,7 +14,7 @@ WindowTitleBar::WindowTitleBar(std::string title, std::shared_ptr<Texture> close
     _title->set_font(th.font_black());
     _title->set_font_size(th.size_title);
     _title->set_size_flags(SIZE_EXPAND_FILL, SIZE_FILL);
-    _close = emplace_child<TextureButton>("CloseButton", std::move(close_icon));
+    _close = emplace_child<TextureButton>("CloseButton");
     _close->set_expand(true);
     _close->set_custom_minimum_size({HEIGHT, HEIGHT});
     _close->set_size_flags(SIZE_SHRINK_CENTER, SIZE_SHRINK_CENTER);

@@ -11,14 +11,13 @@
 namespace kw {
 
 class Label;
-class Texture;
 class TextureButton;
 
 class WindowTitleBar final : public HBox {
   public:
     static constexpr double HEIGHT = 30.0;
 
-    WindowTitleBar(std::string title, std::shared_ptr<Texture> close_icon);
+    explicit WindowTitleBar(std::string title);
 
     Label& title() const { return *_title; }
     TextureButton& close_button() const { return *_close; }

@@ -164,7 +164,7 @@ TEST_F(SetupWindowTest, KeysMoveOverTheSixButtonsWrappingAndConfirmPressesTheSel
     EXPECT_EQ(requests[0], (std::pair<std::string, Request>{"self", true}));
 
     // A click selects too; the selection survives a closing and the next opening.
-    click(button("GoalLimitButton").rect().center());
+    click(button("GoalLimitButton").screen_rect().center());
     window->set_visible(false);
     frame();
     EXPECT_FALSE(key(Key::Down).handled); // hidden: the keys go elsewhere
