@@ -15,6 +15,16 @@ const Vec2* find_pos(const PositionSet& set, std::string_view id) {
     return it == set.end() ? nullptr : &it->second;
 }
 
+// The ball is shown at `b` without a slide from `a`: a bounce, or too far for one tick.
+bool ball_hard_between(const SnapshotEntry& a, const SnapshotEntry& b) {
+    return b.hb || a.ball.distance_to(b.ball) > BALL_HARD_SNAP_DIST;
+}
+
+// A kick or a contact changed the ball's velocity from `a` to `b`.
+bool kicked_between(const SnapshotEntry& a, const SnapshotEntry& b) {
+    return a.bvel.distance_to(b.bvel) > KICK_VELOCITY_CHANGE;
+}
+
 // Whether a player carried by both stands elsewhere in `after`.
 bool moves_a_player(const PositionSet& before, const PositionSet& after) {
     return std::any_of(after.begin(), after.end(), [&](const auto& kv) {
@@ -139,6 +149,7 @@ void SnapshotBuffer::update_client_interpolation(const MatchState& match, double
     }
 
     const Vec2 previous_ball = _render_ball_pos;
+    const double previous_tick = _render_tick;
     // A push restarted the render tick from the held picture: unlike a resync, its frame is
     // counted like any other.
     const bool restarted = std::exchange(_restarted, false);
@@ -148,7 +159,7 @@ void SnapshotBuffer::update_client_interpolation(const MatchState& match, double
     if (_guess_withdrawn)
         _slide_from_shown(picture);
     _show(match, picture, delta);
-    _count_frame(picture, previous_ball, delta, _jumped && !restarted);
+    _count_frame(picture, previous_ball, previous_tick, delta, _jumped && !restarted);
 }
 
 void SnapshotBuffer::_update_delay() {
@@ -224,10 +235,10 @@ SnapshotBuffer::Picture SnapshotBuffer::_picture_at(const MatchState& match,
     const double t = span == 0.0 ? 0.0 : std::clamp((render_tick - a.tick) / span, 0.0, 1.0);
 
     Picture picture;
-    picture.ball_hard = b.hb || a.ball.distance_to(b.ball) > BALL_HARD_SNAP_DIST;
+    picture.ball_hard = ball_hard_between(a, b);
     picture.ball = picture.ball_hard ? b.ball : snap_lerp(a.ball, b.ball, t, span);
     picture.ball_vel = Vec2::lerp(a.bvel, b.bvel, t);
-    picture.kicked = a.bvel.distance_to(b.bvel) > KICK_VELOCITY_CHANGE;
+    picture.kicked = kicked_between(a, b);
     for (const auto& [id, record] : match.players) {
         const Vec2* pa = find_pos(a.p, id);
         const Vec2* pb = find_pos(b.p, id);
@@ -317,8 +328,21 @@ void SnapshotBuffer::_show(const MatchState& match, const Picture& picture, doub
     std::erase_if(_player_corrections, gone);
 }
 
-void SnapshotBuffer::_count_frame(const Picture& picture, Vec2 previous_ball, double delta,
-                                  bool resynced) {
+bool SnapshotBuffer::_ball_turned_within(double from_tick, double to_tick) const {
+    for (size_t i = 1; i < _snap_buffer.size(); ++i) {
+        const SnapshotEntry& a = _snap_buffer[i - 1];
+        const SnapshotEntry& b = _snap_buffer[i];
+        if (static_cast<double>(a.tick) >= to_tick)
+            break;
+        if (static_cast<double>(b.tick) > from_tick &&
+            (ball_hard_between(a, b) || kicked_between(a, b)))
+            return true;
+    }
+    return false;
+}
+
+void SnapshotBuffer::_count_frame(const Picture& picture, Vec2 previous_ball, double previous_tick,
+                                  double delta, bool resynced) {
     ++_counters.frames;
     if (_host_holding_tick())
         return;
@@ -330,8 +354,10 @@ void SnapshotBuffer::_count_frame(const Picture& picture, Vec2 previous_ball, do
             ++_counters.held_frames;
     }
     // A jump moves the ball further in one frame than its velocity explains (standing
-    // still is what the dry counts tell); a resync is counted as one of its own.
-    if (!resynced && !picture.ball_hard && !picture.kicked && delta > 0.0) {
+    // still is what the dry counts tell); a resync is counted as one of its own, and a long
+    // frame may pass over a bounce or a kick.
+    if (!resynced && !picture.ball_hard && !picture.kicked && delta > 0.0 &&
+        !_ball_turned_within(previous_tick, _render_tick)) {
         const Vec2 moved = _render_ball_pos - previous_ball;
         if (moved.length() > DRAWN_BALL_JUMP &&
             (moved - _render_ball_vel * delta).length() > DRAWN_BALL_JUMP)

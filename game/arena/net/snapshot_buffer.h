@@ -147,7 +147,10 @@ class SnapshotBuffer {
     // The error between what is shown and `picture` slides off from now on.
     void _slide_from_shown(const Picture& picture);
     void _show(const MatchState& match, const Picture& picture, double delta);
-    void _count_frame(const Picture& picture, Vec2 previous_ball, double delta, bool resynced);
+    // A bounce, a hard contact or a kick between two snapshots within these render ticks.
+    bool _ball_turned_within(double from_tick, double to_tick) const;
+    void _count_frame(const Picture& picture, Vec2 previous_ball, double previous_tick,
+                      double delta, bool resynced);
 
     Smoothing _smoothing;
     ArrivalLateness _lateness;

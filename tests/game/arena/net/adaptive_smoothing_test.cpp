@@ -357,6 +357,23 @@ TEST_F(ExtrapolationTest, ABallTheHostMovedWithoutATickIsShownWhereItIs) {
     EXPECT_EQ(buffer.smoothness().ball_jumps, 0) << "a reset, not a fault";
 }
 
+// A starved client's long frame passes over the host's kick: the drawn ball turns within one
+// frame, which its velocity does not explain, yet it is no jump.
+TEST_F(ExtrapolationTest, ALongFrameOverAKickIsNoBallJump) {
+    push_ticks(1, 14, 24);
+    buffer.update_client_interpolation(match, 0.0);
+    for (int t = 15; t <= 22; ++t) {
+        push_ticks(t, t, 24);
+        buffer.update_client_interpolation(match, FRAME);
+    }
+    push_ticks(23, 36, 24);
+    const Vec2 before = buffer.render_ball_pos();
+    buffer.update_client_interpolation(match, 0.25);
+    const Vec2 moved = buffer.render_ball_pos() - before;
+    ASSERT_GT((moved - buffer.render_ball_vel() * 0.25).length(), DRAWN_BALL_JUMP);
+    EXPECT_EQ(buffer.smoothness().ball_jumps, 0);
+}
+
 TEST_F(ExtrapolationTest, SnapshotsOutsideTheWindow) {
     push_ticks(1, 14);
     buffer.update_client_interpolation(match, 0.0);
