@@ -130,6 +130,11 @@ int main(int argc, char** argv) {
     app.add_option("--threads", config.threads, "Threads running the relay (default: one per core)")
         ->capture_default_str()
         ->check(CLI::Range(1, kw::relay::MAX_THREADS));
+    app.add_option("--connections-per-thread", config.connections_per_thread,
+                   "New connections fill the threads in order, this many each, before the next "
+                   "thread takes any (a few busy threads spend less per message than many idle "
+                   "ones); beyond that, the thread holding fewest. 0 deals them out evenly")
+        ->capture_default_str();
     app.add_option("--tls-cert", config.tls_cert, "PEM certificate chain; with --tls-key: wss")
         ->check(CLI::ExistingFile);
     app.add_option("--tls-key", config.tls_key, "PEM private key for --tls-cert")

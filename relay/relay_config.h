@@ -20,6 +20,9 @@ struct RelayConfig {
     int threads = 0;              // 0: one per core (at most MAX_THREADS)
     std::string tls_cert;         // PEM files; both set means wss
     std::string tls_key;
+    // Connections a thread takes before the next one takes any (thirty full rooms);
+    // 0 deals them out evenly.
+    size_t connections_per_thread = 360;
 
     size_t max_frame_bytes = 64 * 1024;        // larger text frames close with 1009
     int rate_per_second = 3000;                // token refill per connection

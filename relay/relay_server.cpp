@@ -5,6 +5,7 @@
 #include "relay/link_conditioner.h"
 #include "relay/out_queue.h"
 #include "relay/relay_hub.h"
+#include "relay/thread_placement.h"
 #include "relay/ws_frame.h"
 
 #include <boost/asio/ip/tcp.hpp>
@@ -22,6 +23,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -123,7 +125,7 @@ struct RelayServer::Impl {
     std::optional<ssl::context> tls;
     std::vector<std::unique_ptr<net::io_context>> iocs; // one per thread
     std::vector<WorkGuard> guards;
-    size_t next_ioc = 0; // round robin of accepted connections; touched by the acceptor only
+    ThreadPlacement placement;
     tcp::acceptor acceptor;
     net::steady_timer accept_pause;
     std::optional<net::signal_set> signals;
@@ -135,7 +137,8 @@ struct RelayServer::Impl {
 
     Impl(const RelayConfig& c, RoomDirectory* directory)
         : config(c), hub(config, SystemClock::instance(), directory),
-          iocs(make_iocs(thread_count(c))), acceptor(*iocs[0]), accept_pause(*iocs[0]) {
+          iocs(make_iocs(thread_count(c))), placement(iocs.size(), c.connections_per_thread),
+          acceptor(*iocs[0]), accept_pause(*iocs[0]) {
         for (auto& ioc : iocs)
             guards.push_back(net::make_work_guard(*ioc));
     }
@@ -154,7 +157,7 @@ struct RelayServer::Impl {
     }
 
     void do_accept();
-    void on_accept(net::io_context& ioc, beast::error_code ec, tcp::socket socket);
+    void on_accept(size_t thread, beast::error_code ec, tcp::socket socket);
     void shutdown();
     bool start_threads(unsigned first);
     void add(Closable* key, std::weak_ptr<Closable> conn) {
@@ -225,14 +228,16 @@ class Connection final : public PeerSink,
 
   public:
     template <class... Args>
-    Connection(RelayServer::Impl& server, net::io_context& ioc, tcp::socket socket, Args&&... args)
-        : _server(server), _ioc(ioc), _ws(std::move(socket), std::forward<Args>(args)...),
-          _timer(ioc), _hold_timer(ioc), _fault_timer(ioc), _reader(server.config.max_frame_bytes),
+    Connection(RelayServer::Impl& server, size_t thread, tcp::socket socket, Args&&... args)
+        : _server(server), _thread(thread), _ioc(*server.iocs[thread]),
+          _ws(std::move(socket), std::forward<Args>(args)...), _timer(_ioc), _hold_timer(_ioc),
+          _fault_timer(_ioc), _reader(server.config.max_frame_bytes),
           _out(server.config.max_queued_bytes) {
         _server.accepted.fetch_add(1);
         const LinkFaults& faults = server.config.faults;
         if (faults.enabled())
-            _conditioner.emplace(faults, SystemClock::instance(), next_fault_seed(faults));
+            _conditioner = std::make_unique<LinkConditioner>(faults, SystemClock::instance(),
+                                                             next_fault_seed(faults));
     }
 
     ~Connection() override {
@@ -240,6 +245,7 @@ class Connection final : public PeerSink,
             _server.hub.disconnect(*_peer);
         _server.remove(this);
         _server.accepted.fetch_sub(1);
+        _server.placement.release(_thread);
     }
 
     void start() {
@@ -306,6 +312,7 @@ class Connection final : public PeerSink,
 
   private:
     RelayServer::Impl& _server;
+    size_t _thread; // its index among the relay's threads
     net::io_context& _ioc;
     websocket::stream<Stream> _ws; // for the handshake; then only its next layer is used
     beast::flat_buffer _http_buffer;
@@ -330,7 +337,8 @@ class Connection final : public PeerSink,
     bool _socket_closed = false;
 
     std::mutex _fault_mutex; // guards the conditioner; taken before _out_mutex, never inside it
-    std::optional<LinkConditioner> _conditioner;
+    // Only when faults are on: its random engine alone is larger than an idle connection.
+    std::unique_ptr<LinkConditioner> _conditioner;
 
     template <class F> void _post(F f) {
         net::post(_ioc, [self = this->shared_from_this(), f = std::move(f)]() { f(*self); });
@@ -742,16 +750,18 @@ using TlsConnection = Connection<beast::ssl_stream<beast::tcp_stream>>;
 } // namespace
 
 void RelayServer::Impl::do_accept() {
-    // Connections are dealt out to the threads in turn.
-    net::io_context& ioc = *iocs[next_ioc++ % iocs.size()];
-    acceptor.async_accept(ioc, [this, &ioc](beast::error_code ec, tcp::socket socket) {
-        on_accept(ioc, ec, std::move(socket));
+    const size_t thread = placement.place();
+    acceptor.async_accept(*iocs[thread], [this, thread](beast::error_code ec, tcp::socket socket) {
+        on_accept(thread, ec, std::move(socket));
     });
 }
 
-void RelayServer::Impl::on_accept(net::io_context& ioc, beast::error_code ec, tcp::socket socket) {
+void RelayServer::Impl::on_accept(size_t thread, beast::error_code ec, tcp::socket socket) {
+    if (ec)
+        placement.release(thread); // no connection came of it
     if (ec == net::error::operation_aborted || !acceptor.is_open())
         return;
+    net::io_context& ioc = *iocs[thread];
     if (ec) {
         // Out of descriptors, typically: retrying at once would spin, so pause a little.
         kw::log::warning("[Relay] Accept failed: " + ec.message());
@@ -765,10 +775,10 @@ void RelayServer::Impl::on_accept(net::io_context& ioc, beast::error_code ec, tc
     beast::error_code ignored;
     socket.set_option(tcp::no_delay(true), ignored);
     if (tls) {
-        auto c = std::make_shared<TlsConnection>(*this, ioc, std::move(socket), *tls);
+        auto c = std::make_shared<TlsConnection>(*this, thread, std::move(socket), *tls);
         net::post(ioc, [c] { c->start(); });
     } else {
-        auto c = std::make_shared<PlainConnection>(*this, ioc, std::move(socket));
+        auto c = std::make_shared<PlainConnection>(*this, thread, std::move(socket));
         net::post(ioc, [c] { c->start(); });
     }
     do_accept();

@@ -9,6 +9,7 @@
 #   bench/relay_load/run.sh 50 100 200      # chosen R values
 #   KINDS="kickwire node-uws" bench/relay_load/run.sh 100
 #   IDLE=0 bench/relay_load/run.sh 100      # without the idle-memory runs
+#   KEEP_GOING=1 bench/relay_load/run.sh    # every R, also past the first one over the limit
 #
 # The relay under test and the generator compete for the same machine, so each is pinned
 # to its own cores: RELAY_CPUS (default 0-7, the relay runs one thread per core there) and
@@ -16,7 +17,8 @@
 # thread by nature and get the same cores. "cpu_us_per_msg" is the relay's CPU time over
 # the messages delivered. The kinds ending in -fanout run the same relay while the
 # generator's hosts send each snapshot and state once for all members ("targets"), as the
-# game does with a relay that offers it.
+# game does with a relay that offers it. The kickwire-spread kinds (not in the default list)
+# deal the connections out evenly over the threads instead of filling them in order.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="$root/build/relay-release"
@@ -65,6 +67,10 @@ start_relay() { # kind
         taskset -c "$RELAY_CPUS" "$relay_bin" --listen "127.0.0.1:$port" \
             --threads "$RELAY_THREADS" 2>/dev/null &
         ;;
+    kickwire-spread | kickwire-spread-fanout) # connections dealt out evenly over the threads
+        taskset -c "$RELAY_CPUS" "$relay_bin" --listen "127.0.0.1:$port" \
+            --threads "$RELAY_THREADS" --connections-per-thread 0 2>/dev/null &
+        ;;
     kickwire-1t | kickwire-1t-fanout)
         taskset -c "$RELAY_CPUS" "$relay_bin" --listen "127.0.0.1:$port" --threads 1 \
             2>/dev/null &
@@ -87,7 +93,7 @@ field() { # line name
 }
 
 echo "machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
-declare -A best
+declare -A best over
 for kind in $KINDS; do
     best[$kind]=0
     for r in "${ROOMS[@]}"; do
@@ -105,9 +111,10 @@ for kind in $KINDS; do
         [ -n "$p99" ] || break
         if awk -v p="$p99" -v e="$expected" -v d="$delivered" -v l="$P99_LIMIT_MS" \
             'BEGIN { exit !(p < l && d >= 0.999 * e) }'; then
-            best[$kind]=$r
+            [ -n "${over[$kind]:-}" ] || best[$kind]=$r
         else
-            break
+            over[$kind]=1
+            [ "${KEEP_GOING:-0}" = 1 ] || break
         fi
     done
 done

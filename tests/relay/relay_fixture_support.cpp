@@ -7,6 +7,9 @@ void RelayFixture::start_relay(relay::RelayConfig config) {
     config.port = 0;
     if (config.threads == 0)
         config.threads = 2;
+    // One each, so that a test's few connections alternate between the threads and
+    // deliveries cross from one thread to another, as under load.
+    config.connections_per_thread = 1;
     std::string error;
     _relay = relay::EmbeddedRelay::start(config, &error);
     ASSERT_TRUE(_relay) << error;

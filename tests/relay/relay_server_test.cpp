@@ -227,14 +227,19 @@ TEST_F(RelayTest, AHeldBackWrongPasswordAnswerKeepsTheConnectionsOrder) {
     for (int i = 0; i < relay::FREE_WRONG_PASSWORDS + 1; ++i)
         guest.client->send_json(wrong);
     guest.client->send_json({{"type", "ping"}});
+    // And one sent while the answer waits: reading goes on once the wait is over.
+    std::this_thread::sleep_for(50ms);
+    guest.client->send_json({{"type", "ping"}});
     for (int i = 0; i < relay::FREE_WRONG_PASSWORDS + 1; ++i) {
         auto answer = guest.client->read_json(5s);
         ASSERT_TRUE(answer) << i;
         EXPECT_EQ(read_string(*answer, "code", ""), "wrong_password") << i;
     }
-    auto pong = guest.client->read_json(5s);
-    ASSERT_TRUE(pong);
-    EXPECT_EQ(type_of(*pong), "pong");
+    for (int i = 0; i < 2; ++i) {
+        auto pong = guest.client->read_json(5s);
+        ASSERT_TRUE(pong) << i;
+        EXPECT_EQ(type_of(*pong), "pong");
+    }
 }
 
 TEST_F(RelayTest, OnlyTheRelaySaysLockedAndOpenRoomsIgnorePasswords) {
