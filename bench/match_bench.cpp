@@ -15,7 +15,7 @@ kw::Match make_match(int players) {
     match.settings.field_mode = "large";
     match.setup_field();
     for (int i = 0; i < players; ++i) {
-        const std::string id = "p" + std::to_string(i);
+        const std::string id = std::string("p").append(std::to_string(i));
         match.add_player(id);
         match.host_apply_team_assign(id, i % 2 ? kw::AWAY_TEAM_ID : kw::HOME_TEAM_ID);
     }

@@ -33,7 +33,8 @@ const std::map<std::string, Key, std::less<>>& key_names() {
             m[std::string(1, static_cast<char>('0' + i))] =
                 static_cast<Key>(static_cast<int>(Key::Num0) + i);
         for (int i = 0; i < 12; ++i)
-            m["F" + std::to_string(i + 1)] = static_cast<Key>(static_cast<int>(Key::F1) + i);
+            m[std::string("F").append(std::to_string(i + 1))] =
+                static_cast<Key>(static_cast<int>(Key::F1) + i);
         return m;
     }();
     return names;

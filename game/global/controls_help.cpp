@@ -42,7 +42,9 @@ std::string move_keys() {
         const ActionBinding* b = find_binding(action);
         if (!b || b->keys.empty())
             continue;
-        first += (first.empty() ? "" : " ") + std::string(key_name(b->keys[0]));
+        if (!first.empty())
+            first += ' ';
+        first += key_name(b->keys[0]);
         if (b->keys.size() > 1)
             second += key_name(b->keys[1]);
     }

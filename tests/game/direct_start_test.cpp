@@ -5,7 +5,7 @@
 #include "game/failure_notice.h"
 #include "game/global/app_state.h"
 #include "tests/engine/core/test_platform.h"
-#include "tests/engine/net/test_server.h"
+#include "tests/engine/net/reserved_port.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ namespace {
 // passing: whatever ends the run cannot be the wait for an answer.
 class DirectStartFailure : public testing::Test {
   protected:
-    DirectStartFailure() : url("ws://127.0.0.1:" + std::to_string(test::freed_port())) {}
+    DirectStartFailure() : url("ws://127.0.0.1:" + std::to_string(refusing.port())) {}
 
     void start(FailureDisplay display) {
         AppStateConfig config;
@@ -49,6 +49,7 @@ class DirectStartFailure : public testing::Test {
         return "Cannot reach the relay at " + url + ": connection refused.";
     }
 
+    const test::ReservedPort refusing;
     std::string url;
     test::TestPlatform platform;
     SceneTree tree{platform};

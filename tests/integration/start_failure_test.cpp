@@ -1,4 +1,4 @@
-#include "tests/engine/net/test_server.h"
+#include "tests/engine/net/reserved_port.h"
 #include "tests/integration/process_support.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +11,8 @@ namespace {
 // failure is still on screen.
 TEST(StartFailure, ARelayThatCannotBeReachedFailsTheRunWithTheReason) {
     TempDir dir("kw-start-failure");
-    const std::string url = "ws://127.0.0.1:" + std::to_string(freed_port());
+    const ReservedPort refusing;
+    const std::string url = "ws://127.0.0.1:" + std::to_string(refusing.port());
     struct Case {
         std::string name;
         std::vector<std::string> args;

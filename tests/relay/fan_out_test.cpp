@@ -57,8 +57,11 @@ class FanOutHubTest : public ::testing::Test {
     }
     std::string list(std::initializer_list<std::string> ids) {
         std::string out = "[";
-        for (const std::string& id : ids)
-            out += (out.size() > 1 ? "," : "") + ('"' + id + '"');
+        for (const std::string& id : ids) {
+            if (out.size() > 1)
+                out += ',';
+            out.append("\"").append(id).append("\"");
+        }
         return out + "]";
     }
     // Who got something, as a string of a/b/c/o/h.

@@ -24,7 +24,7 @@ constexpr const char* INVALID_TIME = "Invalid time. Options: 4, 6, 8, 10, 12.";
 constexpr const char* INVALID_GOALS = "Invalid goal limit. Options: 3 to 10.";
 
 std::string in_quotes(std::string_view s) {
-    return "\"" + std::string(s) + "\"";
+    return std::string("\"").append(s).append("\"");
 }
 
 std::string bool_word(bool v) {

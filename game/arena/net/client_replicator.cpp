@@ -72,27 +72,21 @@ PositionSet ClientReplicator::_apply_players(const std::vector<StatePlayer>& pla
     std::set<std::string, std::less<>> seen;
     for (const StatePlayer& p : players) {
         seen.insert(p.id);
-        const bool own = p.id == m.identity.my_id;
-        if (PlayerRecord* record = m.players.find(p.id)) {
-            record->color = p.color;
-            record->team = p.team;
-            record->name = p.name;
-            record->label = p.label;
-            if (!own) {
-                record->kick_pressed = p.kick_pressed;
-                record->facing = p.facing;
-            }
-        } else {
-            PlayerRecord fresh;
-            fresh.pos = p.pos;
-            fresh.color = p.color;
-            fresh.team = p.team;
-            fresh.kick_pressed = p.kick_pressed;
-            fresh.name = p.name;
-            fresh.label = p.label;
-            fresh.facing = p.facing;
-            m.players.insert(p.id, std::move(fresh));
+        PlayerRecord* record = m.players.find(p.id);
+        const bool fresh = record == nullptr;
+        if (fresh) {
+            record = &m.players.insert(p.id, {});
+            record->pos = p.pos;
             _buffer.show_player(p.id, p.pos);
+        }
+        record->color = p.color;
+        record->team = p.team;
+        record->name = p.name;
+        record->label = p.label;
+        // Once the own record exists, its facing and kick follow the local input.
+        if (fresh || p.id != m.identity.my_id) {
+            record->kick_pressed = p.kick_pressed;
+            record->facing = p.facing;
         }
         positions[p.id] = p.pos;
         m.player_team[p.id] = p.team;

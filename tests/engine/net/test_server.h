@@ -392,12 +392,6 @@ class TestServer {
     std::vector<std::string> _received;
 };
 
-// A loopback port that was just freed, so nothing listens there: connections are refused.
-inline uint16_t freed_port() {
-    TestServer gone(TestServer::Mode::Silent, false);
-    return gone.port();
-}
-
 // Calls `step` until `done` holds or `seconds` pass; true when it held.
 template <class Step, class Done> bool poll_until(Step&& step, Done&& done, double seconds = 5.0) {
     const auto deadline = std::chrono::steady_clock::now() +

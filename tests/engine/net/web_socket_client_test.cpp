@@ -1,4 +1,5 @@
 #include "engine/net/web_socket_client.h"
+#include "tests/engine/net/reserved_port.h"
 #include "tests/engine/net/test_server.h"
 
 #include <gtest/gtest.h>
@@ -205,8 +206,9 @@ TEST(WebSocketClient, FailuresBeforeOpeningEndClosed) {
         EXPECT_EQ(client.state(), State::Closed);
     }
     {
+        const test::ReservedPort refusing;
         WebSocketClient client;
-        ASSERT_TRUE(client.connect("ws://127.0.0.1:" + std::to_string(test::freed_port()) + "/"));
+        ASSERT_TRUE(client.connect("ws://127.0.0.1:" + std::to_string(refusing.port()) + "/"));
         ASSERT_TRUE(
             poll_until([&] { client.poll(); }, [&] { return client.state() == State::Closed; }));
         EXPECT_NE(client.last_error().find("cannot connect"), std::string::npos)
@@ -227,6 +229,7 @@ TEST(WebSocketClient, FailuresBeforeOpeningEndClosed) {
 
 // The cause a person reads, for each way a link can fail before it opens.
 TEST(WebSocketClient, TellsWhyALinkFailedBeforeOpening) {
+    const test::ReservedPort refusing;
     TestServer tls_relay(TestServer::Mode::WebSocket, true);
     TestServer web_server(TestServer::Mode::Http, false);
     web_server.set_response(404, "no such page");
@@ -236,7 +239,7 @@ TEST(WebSocketClient, TellsWhyALinkFailedBeforeOpening) {
         std::string cause;
     };
     const Case cases[] = {
-        {"ws://127.0.0.1:" + std::to_string(test::freed_port()) + "/", "", "connection refused"},
+        {"ws://127.0.0.1:" + std::to_string(refusing.port()) + "/", "", "connection refused"},
         {tls_relay.url("wss"), "", "TLS certificate not trusted"},
         {tls_relay.url("wss"), TestCertificates::get().other_ca_file,
          "TLS certificate not trusted"},

@@ -16,7 +16,7 @@ class NavigationListTest : public UiFixture {
         tree.input_map().add_action("move_down", {Key::Down});
         tree.input_map().add_action("confirm_event", {Key::KeypadEnter});
         for (int i = 0; i < 4; ++i) {
-            auto* b = add<Button>("B" + std::to_string(i));
+            auto* b = add<Button>(std::string("B").append(std::to_string(i)));
             b->set_rect({0, 40.0 * i, 100, 30});
             b->set_focus_mode(FocusMode::All);
             presses.push_back(0);

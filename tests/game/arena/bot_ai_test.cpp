@@ -260,7 +260,7 @@ TEST(BotSquad, TheBallLeavesACornerWithinAFewSeconds) {
         m.settings.goal_limit = 10;
         BotSquad squad;
         for (int i = 0; i < 2 * c.per_side; ++i) {
-            const std::string id = std::string(i % 2 ? "a" : "h") + std::to_string(i / 2);
+            const std::string id = std::string(i % 2 ? "a" : "h").append(std::to_string(i / 2));
             m.add_player(id);
             m.host_apply_team_assign(id, i % 2 ? AWAY_TEAM_ID : HOME_TEAM_ID);
             squad.add(id);

@@ -49,7 +49,7 @@ class TouchPicturesTest : public ::testing::Test {
 
         const char* const names[] = {"Ayla", "Bruno", "Chen"};
         for (int i = 0; i < 3; ++i) {
-            const std::string id = "p" + std::to_string(i);
+            const std::string id = std::string("p").append(std::to_string(i));
             state.message_received.emit(
                 read_relay_message(Json{{"type", "peer-joined"}, {"peerId", id}}));
             arena->match().host_apply_team_assign(id, i % 2 ? HOME_TEAM_ID : AWAY_TEAM_ID);

@@ -2,6 +2,7 @@
 #include "game/global/app_state.h"
 #include "game/global/local_relay_process.h"
 #include "relay/embedded_relay.h"
+#include "tests/engine/net/reserved_port.h"
 #include "tests/game/global/app_state_support.h"
 
 #include <gtest/gtest.h>
@@ -502,7 +503,8 @@ TEST(AppStateLinkFailure, TellsWhyTheRelayCannotBeReachedWhenTheLinkFails) {
     TestServer tls_relay(TestServer::Mode::WebSocket, true);
     TestServer web_server(TestServer::Mode::Http, false);
     web_server.set_response(404, "no such page");
-    const std::string refused_url = "ws://127.0.0.1:" + std::to_string(test::freed_port());
+    const test::ReservedPort refusing;
+    const std::string refused_url = "ws://127.0.0.1:" + std::to_string(refusing.port());
     struct Case {
         std::string url;
         std::string reason;

@@ -1,4 +1,5 @@
 #include "game/global/relay_redirect.h"
+#include "tests/engine/net/reserved_port.h"
 #include "tests/game/global/app_state_support.h"
 
 #include <gtest/gtest.h>
@@ -111,12 +112,8 @@ TEST(AppStateRedirectFailure, ANodeThatCannotBeReachedLosesTheLink) {
     ASSERT_TRUE(run_frames({&peer}, [&] { return peer.app.is_link_open(); }));
     peer.app.join_room("k00044");
     ASSERT_TRUE(run_frames({&peer}, [&] { return a.received().size() == 1; }));
-    uint16_t closed_port = 0;
-    {
-        TestServer gone(TestServer::Mode::WebSocket, false);
-        closed_port = gone.port();
-    }
-    a.send_text(elsewhere("ws://127.0.0.1:" + std::to_string(closed_port)).dump());
+    const test::ReservedPort closed;
+    a.send_text(elsewhere("ws://127.0.0.1:" + std::to_string(closed.port())).dump());
     // The frame that reads the redirect starts the new link; it is connecting until a later
     // frame's poll finds the port closed.
     ASSERT_TRUE(run_frames(

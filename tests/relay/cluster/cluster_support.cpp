@@ -2,11 +2,8 @@
 
 #include <hiredis/hiredis.h>
 
-#include <arpa/inet.h>
 #include <csignal>
 #include <filesystem>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 namespace kw::test {
@@ -38,21 +35,7 @@ std::string RedisServer::binary() {
     return {};
 }
 
-uint16_t free_loopback_port() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    uint16_t port = 0;
-    socklen_t len = sizeof addr;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
-        port = ntohs(addr.sin_port);
-    ::close(fd);
-    return port;
-}
-
-RedisServer::RedisServer() : _dir("kw-redis"), _port(free_loopback_port()) {}
+RedisServer::RedisServer() : _dir("kw-redis") {}
 
 RedisServer::~RedisServer() {
     stop();
@@ -63,11 +46,11 @@ bool RedisServer::start() {
     const std::string dir = _dir.path().string();
     _process = std::make_unique<ChildProcess>(
         binary(),
-        std::vector<std::string>{"--port", std::to_string(_port), "--bind", "127.0.0.1", "--save",
+        std::vector<std::string>{"--port", std::to_string(port()), "--bind", "127.0.0.1", "--save",
                                  "", "--appendonly", "no", "--dir", dir},
         std::map<std::string, std::string>{}, _dir.path() / ("redis-" + std::to_string(++_runs)),
         _dir.path());
-    return _process->started() && wait_until(deadline_in(10), [&] { return answers_ping(_port); });
+    return _process->started() && wait_until(deadline_in(10), [&] { return answers_ping(port()); });
 }
 
 void RedisServer::stop() {

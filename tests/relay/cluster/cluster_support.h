@@ -1,9 +1,10 @@
 #pragma once
 
-// For the cluster tests: a real redis-server on a free loopback port, persisting nothing,
-// started and stopped by the test (and restarted on the same port); and a real
+// For the cluster tests: a real redis-server on a loopback port reserved for it, persisting
+// nothing, started and stopped by the test (and restarted on the same port); and a real
 // kickwire-relay process that is a node of the cluster.
 
+#include "tests/engine/net/reserved_port.h"
 #include "tests/integration/process_support.h"
 
 #include <cstdint>
@@ -25,18 +26,16 @@ class RedisServer {
     // SIGKILL: gone at once, its data with it.
     void stop();
 
-    uint16_t port() const { return _port; }
-    std::string url() const { return "redis://127.0.0.1:" + std::to_string(_port); }
+    uint16_t port() const { return _port.port(); }
+    std::string url() const { return "redis://127.0.0.1:" + std::to_string(port()); }
 
   private:
     TempDir _dir;
-    uint16_t _port = 0;
+    // Held for the server's lifetime, so that its restarts find the port still free.
+    ReservedPort _port;
     std::unique_ptr<ChildProcess> _process;
     int _runs = 0;
 };
-
-// A free TCP port on 127.0.0.1 (bound, read and released).
-uint16_t free_loopback_port();
 
 // kickwire-relay on 127.0.0.1 with a port of its own choosing, joined to the cluster of
 // `redis_url` with a short expiry; ready once it listens and has reached Redis.

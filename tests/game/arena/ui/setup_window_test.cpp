@@ -4,6 +4,7 @@
 #include "game/global/input_bindings.h"
 #include "tests/engine/ui/ui_fixture.h"
 
+#include <string_view>
 #include <variant>
 
 namespace kw::test {
@@ -44,7 +45,7 @@ class SetupWindowTest : public UiFixture {
 struct Settings {
     double time_limit; // seconds
     int64_t goal_limit;
-    std::string field;
+    std::string_view field;
     bool auto_assign, self_assign;
     int64_t bots = 0;
 };

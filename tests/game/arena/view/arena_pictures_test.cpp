@@ -85,7 +85,7 @@ class ArenaPicturesTest : public ::testing::Test {
         match.add_player("me");
         match.host_apply_team_assign("me", HOME_TEAM_ID);
         for (int i = 0; i < others; ++i) {
-            const std::string id = "p" + std::to_string(i);
+            const std::string id = std::string("p").append(std::to_string(i));
             match.add_player(id);
             match.host_apply_team_assign(id, i % 2 ? HOME_TEAM_ID : AWAY_TEAM_ID);
             match.players.find(id)->name = names[i];
