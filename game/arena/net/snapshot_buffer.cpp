@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace kw {
 
@@ -12,6 +13,24 @@ namespace {
 const Vec2* find_pos(const PositionSet& set, std::string_view id) {
     auto it = set.find(id);
     return it == set.end() ? nullptr : &it->second;
+}
+
+// The ball is shown at `b` without a slide from `a`: a bounce, or too far for one tick.
+bool ball_hard_between(const SnapshotEntry& a, const SnapshotEntry& b) {
+    return b.hb || a.ball.distance_to(b.ball) > BALL_HARD_SNAP_DIST;
+}
+
+// A kick or a contact changed the ball's velocity from `a` to `b`.
+bool kicked_between(const SnapshotEntry& a, const SnapshotEntry& b) {
+    return a.bvel.distance_to(b.bvel) > KICK_VELOCITY_CHANGE;
+}
+
+// Whether a player carried by both stands elsewhere in `after`.
+bool moves_a_player(const PositionSet& before, const PositionSet& after) {
+    return std::any_of(after.begin(), after.end(), [&](const auto& kv) {
+        const Vec2* was = find_pos(before, kv.first);
+        return was && was->distance_to(kv.second) > REFRESH_MOVE_DIST;
+    });
 }
 
 } // namespace
@@ -41,13 +60,17 @@ void SnapshotBuffer::push_snapshot(MatchState& match, int64_t tick, Vec2 ball, V
     const bool host_held = _host_holding_tick();
     SnapshotEntry entry{tick, ball, bvel, pdata, hard};
     if (!new_tick && !_snap_buffer.empty()) {
-        // A full state that refreshes the newest tick frames after it came: the host has
-        // probably stopped ticking (a countdown, a pause) and may have moved everything.
-        if (_tick_idle > 0.0)
+        // The host's routine full state repeats the snapshot of its tick, and a loaded client
+        // may read it frames later, or a stall may bring it with the next ticks. Another
+        // full state of the same tick, or one that moved something, is what tells that the
+        // host has stopped ticking (a countdown, a pause) and may have moved everything; a
+        // ball it moved so is shown where it is. Nor may the refresh lose a bounce the
+        // snapshot reported.
+        const SnapshotEntry& newest = _snap_buffer.back();
+        const bool ball_moved = newest.ball.distance_to(entry.ball) > REFRESH_MOVE_DIST;
+        if (++_newest_refreshes > 1 || ball_moved || moves_a_player(newest.p, entry.p))
             _newest_refreshed = true;
-        // A full state between ticks carries the same tick: it refreshes the newest entry but
-        // must not lose a bounce the snapshot reported.
-        entry.hb = entry.hb || _snap_buffer.back().hb;
+        entry.hb = entry.hb || newest.hb || ball_moved;
         _snap_buffer.back() = std::move(entry);
     } else {
         if (_snap_buffer.empty()) {
@@ -88,6 +111,7 @@ void SnapshotBuffer::push_snapshot(MatchState& match, int64_t tick, Vec2 ball, V
             std::max(_counters.max_lateness_ticks, _lateness.arrived(_clock, tick));
         _tick_idle = 0.0;
         _newest_refreshed = false;
+        _newest_refreshes = 0;
     }
     _snap_newest_tick = tick;
     _snap_idle = 0.0;
@@ -125,14 +149,17 @@ void SnapshotBuffer::update_client_interpolation(const MatchState& match, double
     }
 
     const Vec2 previous_ball = _render_ball_pos;
-    _jumped = _restarted; // the render tick was set anew since the last frame
-    _restarted = false;
+    const double previous_tick = _render_tick;
+    // A push restarted the render tick from the held picture: unlike a resync, its frame is
+    // counted like any other.
+    const bool restarted = std::exchange(_restarted, false);
+    _jumped = restarted;
     _advance_render_tick(delta);
     const Picture picture = _picture_at(match, _render_tick);
     if (_guess_withdrawn)
         _slide_from_shown(picture);
     _show(match, picture, delta);
-    _count_frame(picture, previous_ball, delta);
+    _count_frame(picture, previous_ball, previous_tick, delta, _jumped && !restarted);
 }
 
 void SnapshotBuffer::_update_delay() {
@@ -145,7 +172,8 @@ void SnapshotBuffer::_update_delay() {
 
 bool SnapshotBuffer::_host_holding_tick() const {
     // Full states keep coming (ten a second) while the tick stands still.
-    return _tick_idle > SNAP_IDLE_TIME && _snap_idle + 0.5 * FULL_STATE_INTERVAL < _tick_idle;
+    return _newest_refreshed && _tick_idle > SNAP_IDLE_TIME &&
+           _snap_idle + 0.5 * FULL_STATE_INTERVAL < _tick_idle;
 }
 
 void SnapshotBuffer::_advance_render_tick(double delta) {
@@ -207,10 +235,10 @@ SnapshotBuffer::Picture SnapshotBuffer::_picture_at(const MatchState& match,
     const double t = span == 0.0 ? 0.0 : std::clamp((render_tick - a.tick) / span, 0.0, 1.0);
 
     Picture picture;
-    picture.ball_hard = b.hb || a.ball.distance_to(b.ball) > BALL_HARD_SNAP_DIST;
+    picture.ball_hard = ball_hard_between(a, b);
     picture.ball = picture.ball_hard ? b.ball : snap_lerp(a.ball, b.ball, t, span);
     picture.ball_vel = Vec2::lerp(a.bvel, b.bvel, t);
-    picture.kicked = a.bvel.distance_to(b.bvel) > KICK_VELOCITY_CHANGE;
+    picture.kicked = kicked_between(a, b);
     for (const auto& [id, record] : match.players) {
         const Vec2* pa = find_pos(a.p, id);
         const Vec2* pb = find_pos(b.p, id);
@@ -300,7 +328,21 @@ void SnapshotBuffer::_show(const MatchState& match, const Picture& picture, doub
     std::erase_if(_player_corrections, gone);
 }
 
-void SnapshotBuffer::_count_frame(const Picture& picture, Vec2 previous_ball, double delta) {
+bool SnapshotBuffer::_ball_turned_within(double from_tick, double to_tick) const {
+    for (size_t i = 1; i < _snap_buffer.size(); ++i) {
+        const SnapshotEntry& a = _snap_buffer[i - 1];
+        const SnapshotEntry& b = _snap_buffer[i];
+        if (static_cast<double>(a.tick) >= to_tick)
+            break;
+        if (static_cast<double>(b.tick) > from_tick &&
+            (ball_hard_between(a, b) || kicked_between(a, b)))
+            return true;
+    }
+    return false;
+}
+
+void SnapshotBuffer::_count_frame(const Picture& picture, Vec2 previous_ball, double previous_tick,
+                                  double delta, bool resynced) {
     ++_counters.frames;
     if (_host_holding_tick())
         return;
@@ -312,8 +354,10 @@ void SnapshotBuffer::_count_frame(const Picture& picture, Vec2 previous_ball, do
             ++_counters.held_frames;
     }
     // A jump moves the ball further in one frame than its velocity explains (standing
-    // still is what the dry counts tell).
-    if (!_jumped && !picture.ball_hard && !picture.kicked && delta > 0.0) {
+    // still is what the dry counts tell); a resync is counted as one of its own, and a long
+    // frame may pass over a bounce or a kick.
+    if (!resynced && !picture.ball_hard && !picture.kicked && delta > 0.0 &&
+        !_ball_turned_within(previous_tick, _render_tick)) {
         const Vec2 moved = _render_ball_pos - previous_ball;
         if (moved.length() > DRAWN_BALL_JUMP &&
             (moved - _render_ball_vel * delta).length() > DRAWN_BALL_JUMP)
@@ -333,6 +377,7 @@ void SnapshotBuffer::reset(Vec2 ball_pos) {
     _snap_idle = 0.0;
     _tick_idle = 0.0;
     _newest_refreshed = false;
+    _newest_refreshes = 0;
     _snap_resync = true;
     _render_ball_pos = ball_pos;
     _render_ball_vel = {};

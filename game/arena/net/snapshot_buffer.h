@@ -44,6 +44,9 @@ inline constexpr double SNAP_IDLE_TIME = 0.12;      // seconds without a push: i
 inline constexpr double BALL_HARD_SNAP_DIST = 26.0; // world pixels
 inline constexpr double TELEPORT_THRESHOLD = 80.0;  // world pixels, for neighbouring ticks
 inline constexpr double TELEPORT_PER_TICK = 12.0;   // threshold growth per tick of span
+// A full state of the newest tick that puts the ball or a player this much further (world
+// pixels) than the snapshot did: the host moved it without a tick.
+inline constexpr double REFRESH_MOVE_DIST = 1.0;
 // Adaptive mode.
 inline constexpr double LATENESS_MARGIN_TICKS = 1.0; // delay beyond the peak lateness
 // The delay stays within the plain picture's bounds, so that the picture is never far behind
@@ -144,7 +147,10 @@ class SnapshotBuffer {
     // The error between what is shown and `picture` slides off from now on.
     void _slide_from_shown(const Picture& picture);
     void _show(const MatchState& match, const Picture& picture, double delta);
-    void _count_frame(const Picture& picture, Vec2 previous_ball, double delta);
+    // A bounce, a hard contact or a kick between two snapshots within these render ticks.
+    bool _ball_turned_within(double from_tick, double to_tick) const;
+    void _count_frame(const Picture& picture, Vec2 previous_ball, double previous_tick,
+                      double delta, bool resynced);
 
     Smoothing _smoothing;
     ArrivalLateness _lateness;
@@ -153,7 +159,8 @@ class SnapshotBuffer {
     double _last_arrival = -1.0;            // when the newest tick arrived, on _clock
     bool _resync_counts = false;            // a resync now is a jump worth counting
     bool _was_idle = false;
-    bool _newest_refreshed = false; // a later full state replaced the newest entry
+    bool _newest_refreshed = false; // a full state of the newest tick tells of a hold
+    int _newest_refreshes = 0;      // full states of the newest tick since it came
     bool _guess_withdrawn = false;  // this frame's render tick fell back to the newest
     double _render_limit = 0.0;     // how far this frame's render tick could go
     bool _correct_next = false;     // new snapshots came while the picture was guessed

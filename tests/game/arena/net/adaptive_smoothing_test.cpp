@@ -173,17 +173,19 @@ TEST(AdaptiveSmoothingTest, TheLinksLatenessOutlivesACountdown) {
     }
     const double learnt = buffer.interp_delay();
     ASSERT_DOUBLE_EQ(learnt, ADAPTIVE_DELAY_MAX);
-    for (int frame = 0; frame < 3 * 60; ++frame) { // the countdown: states of the held tick
+    // The countdown: states of the held tick, the ball on the centre spot from the first.
+    const Vec2 spot = match.field.center();
+    for (int frame = 0; frame < 3 * 60; ++frame) {
         if (frame % 6 == 0)
-            buffer.push_snapshot(match, next - 1, {}, {}, {});
+            buffer.push_snapshot(match, next - 1, spot, {}, {});
         buffer.update_client_interpolation(match, FRAME);
-        // A full state frames after the newest tick: nothing is guessed past it.
+        // A full state that moved the ball without a tick: nothing is guessed past it.
         EXPECT_LE(buffer.render_tick(), static_cast<double>(next - 1));
     }
     EXPECT_DOUBLE_EQ(buffer.render_tick(), static_cast<double>(next - 1)) << "the held picture";
     buffer.take_smoothness();
     for (int frame = 0; frame < 60; ++frame) { // play again, on a steady stretch
-        buffer.push_snapshot(match, next++, {}, {}, {});
+        buffer.push_snapshot(match, next++, spot, {}, {});
         buffer.update_client_interpolation(match, FRAME);
     }
     EXPECT_GT(buffer.interp_delay(), INTERP_DELAY_TICKS + 1.0) << "sinking, not started over";
@@ -281,6 +283,95 @@ TEST_F(ExtrapolationTest, NoGuessPastAFullStateThatRefreshedTheNewestTick) {
         EXPECT_LE(buffer.render_tick(), 30.0) << i;
     }
     EXPECT_EQ(buffer.smoothness().held_frames, buffer.smoothness().dry_frames);
+}
+
+// The host's routine full state of a tick repeats the tick's snapshot. A loaded client reads
+// it a long frame later, or a stall brings it in with the ticks after it: the host never
+// stopped ticking, so the picture goes on guessing and never starts over from the tick.
+TEST_F(ExtrapolationTest, ALateRoutineFullStateIsNoHold) {
+    struct Case {
+        const char* name;
+        double late_frame;   // seconds, the frame after the tick's snapshot
+        bool with_the_burst; // the state comes with the next ticks, else after the late frame
+    } cases[] = {
+        {"read a long frame later", 0.1, false},
+        {"held back with the next ticks", FRAME, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        buffer = SnapshotBuffer{};
+        push_ticks(1, 14);
+        buffer.update_client_interpolation(match, 0.0);
+        for (int t = 15; t <= 30; ++t) {
+            push_ticks(t, t);
+            buffer.update_client_interpolation(match, FRAME);
+        }
+        const auto full_state = [&] {
+            const Vec2 ball = ball_at(30, -1);
+            buffer.push_snapshot(match, 30, ball, (ball_at(31, -1) - ball) * TICK_RATE,
+                                 {{"a", {60.0, 0}}});
+        };
+        double last_tick = buffer.render_tick();
+        Vec2 last_ball = buffer.render_ball_pos();
+        double worst = 0.0, since = 0.0; // seconds since tick 30 came
+        const auto frame = [&](double delta) {
+            buffer.update_client_interpolation(match, delta);
+            since += delta;
+            EXPECT_GE(buffer.render_tick(), last_tick) << "the picture went back in time";
+            const Vec2 moved = buffer.render_ball_pos() - last_ball;
+            worst = std::max(worst, (moved - buffer.render_ball_vel() * delta).length());
+            last_tick = buffer.render_tick();
+            last_ball = buffer.render_ball_pos();
+        };
+        frame(c.late_frame);
+        if (!c.with_the_burst)
+            full_state();
+        while (since < 0.25) // the stall
+            frame(FRAME);
+        if (c.with_the_burst)
+            full_state();
+        push_ticks(31, 45);
+        for (int t = 46; t < 106; ++t) {
+            frame(FRAME);
+            push_ticks(t, t);
+        }
+        EXPECT_LT(worst, DRAWN_BALL_JUMP);
+        EXPECT_EQ(buffer.smoothness().ball_jumps, 0);
+        EXPECT_GT(buffer.smoothness().dry_frames, 5) << "the stall was guessed";
+    }
+}
+
+// A countdown's full state puts the ball on the centre spot while the picture guesses past
+// the held tick: the ball is shown there at once, not slid across.
+TEST_F(ExtrapolationTest, ABallTheHostMovedWithoutATickIsShownWhereItIs) {
+    push_ticks(1, 14);
+    buffer.update_client_interpolation(match, 0.0);
+    for (int i = 0; i < 20; ++i)
+        buffer.update_client_interpolation(match, FRAME);
+    ASSERT_GT(buffer.render_tick(), 14.0);
+    const Vec2 spot = buffer.render_ball_pos() + Vec2{0, 120}; // within a slide's reach
+    buffer.push_snapshot(match, 14, spot, {}, {{"a", {28.0, 0}}});
+    buffer.update_client_interpolation(match, FRAME);
+    EXPECT_EQ(buffer.render_ball_pos(), spot);
+    EXPECT_DOUBLE_EQ(buffer.render_tick(), 14.0);
+    EXPECT_EQ(buffer.smoothness().ball_jumps, 0) << "a reset, not a fault";
+}
+
+// A starved client's long frame passes over the host's kick: the drawn ball turns within one
+// frame, which its velocity does not explain, yet it is no jump.
+TEST_F(ExtrapolationTest, ALongFrameOverAKickIsNoBallJump) {
+    push_ticks(1, 14, 24);
+    buffer.update_client_interpolation(match, 0.0);
+    for (int t = 15; t <= 22; ++t) {
+        push_ticks(t, t, 24);
+        buffer.update_client_interpolation(match, FRAME);
+    }
+    push_ticks(23, 36, 24);
+    const Vec2 before = buffer.render_ball_pos();
+    buffer.update_client_interpolation(match, 0.25);
+    const Vec2 moved = buffer.render_ball_pos() - before;
+    ASSERT_GT((moved - buffer.render_ball_vel() * 0.25).length(), DRAWN_BALL_JUMP);
+    EXPECT_EQ(buffer.smoothness().ball_jumps, 0);
 }
 
 TEST_F(ExtrapolationTest, SnapshotsOutsideTheWindow) {
