@@ -12,6 +12,7 @@
 #include "game/arena/ui/hud.h"
 #include "game/arena/ui/score_panel.h"
 #include "game/global/app_state.h"
+#include "tests/game/arena/arena_fixture.h"
 #include "tests/game/offline_app_state.h"
 #include "tests/game/picture_test_support.h"
 
@@ -39,14 +40,8 @@ class ArenaHudPicturesTest : public ::testing::Test {
         app = SdlApp::create("arena hud pictures", clock);
         if (!app)
             GTEST_SKIP() << "no SDL video";
-        state.my_id = "me";
-        state.is_host = true;
-        state.host_id = "me";
-        state.player_name = "Mika";
-        state.player_label = "10";
-        ArenaOptions options;
-        options.teams_path = std::string(KW_SOURCE_DIR) + "/data/teams.json";
-        auto scene = std::make_unique<Arena>(state, std::move(options));
+        test::play_as_me(state, true, "Mika", "10");
+        auto scene = test::make_arena(state);
         arena = scene.get();
         tree = std::make_unique<SceneTree>(*app);
         tree->set_scene(std::move(scene));
@@ -61,11 +56,9 @@ class ArenaHudPicturesTest : public ::testing::Test {
         }
     }
 
-    void relay(Json message) {
-        state.message_received.emit(read_relay_message(std::move(message)));
-    }
+    void relay(Json message) { test::relay_to(state, std::move(message)); }
     void data_from(const std::string& sender, Json payload) {
-        relay({{"type", "data"}, {"sender", sender}, {"payload", std::move(payload)}});
+        test::data_to(state, sender, std::move(payload));
     }
 
     void frames(int n) {

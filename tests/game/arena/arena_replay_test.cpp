@@ -6,6 +6,7 @@
 #include "game/arena/arena.h"
 #include "game/arena/replay/replay_file.h"
 #include "game/global/app_state.h"
+#include "tests/game/arena/arena_fixture.h"
 #include "tests/game/offline_app_state.h"
 
 #include <gtest/gtest.h>
@@ -31,14 +32,11 @@ struct Program {
         state.is_host = my_id == HOST;
         state.host_id = HOST;
         state.player_name = my_id;
-        options.teams_path = std::string(KW_SOURCE_DIR) + "/data/teams.json";
-        auto scene = std::make_unique<Arena>(state, std::move(options));
+        auto scene = test::make_arena(state, std::move(options));
         arena = scene.get();
         tree.set_scene(std::move(scene));
     }
-    void relay(Json message) {
-        state.message_received.emit(read_relay_message(std::move(message)));
-    }
+    void relay(Json message) { test::relay_to(state, std::move(message)); }
 
     HeadlessApp app;
     test::OfflineAppState offline;

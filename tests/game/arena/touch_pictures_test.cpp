@@ -8,6 +8,7 @@
 #include "game/arena/arena.h"
 #include "game/arena/ui/touch_controls.h"
 #include "game/global/app_state.h"
+#include "tests/game/arena/arena_fixture.h"
 #include "tests/game/offline_app_state.h"
 #include "tests/game/picture_test_support.h"
 
@@ -35,23 +36,17 @@ class TouchPicturesTest : public ::testing::Test {
             GTEST_SKIP() << "no SDL video";
         tree = std::make_unique<SceneTree>(*app);
         AppState& state = offline.app;
-        state.my_id = "me";
-        state.is_host = true;
-        state.host_id = "me";
-        state.player_name = "Mika";
-        state.player_label = "10";
+        test::play_as_me(state, true, "Mika", "10");
         ArenaOptions options;
         options.force_touch_controls = true; // --touch
-        options.teams_path = std::string(KW_SOURCE_DIR) + "/data/teams.json";
-        auto scene = std::make_unique<Arena>(state, std::move(options));
+        auto scene = test::make_arena(state, std::move(options));
         arena = scene.get();
         tree->set_scene(std::move(scene));
 
         const char* const names[] = {"Ayla", "Bruno", "Chen"};
         for (int i = 0; i < 3; ++i) {
             const std::string id = std::string("p").append(std::to_string(i));
-            state.message_received.emit(
-                read_relay_message(Json{{"type", "peer-joined"}, {"peerId", id}}));
+            test::relay_to(state, {{"type", "peer-joined"}, {"peerId", id}});
             arena->match().host_apply_team_assign(id, i % 2 ? HOME_TEAM_ID : AWAY_TEAM_ID);
             arena->match().players.find(id)->name = names[i];
         }
